@@ -1,0 +1,96 @@
+// The desktop program: starts the host services and the command table, opens the stores and
+// the document, restores the last session and shows the main window.
+#include "document/document_store.h"
+#include "document/session_keeper.h"
+#include "host/command_table.h"
+#include "host/file_commands.h"
+#include "host/host_services.h"
+#include "host/key_value_store.h"
+#include "ui/main_window.h"
+#include "ui/qt_dialogs.h"
+#include "ui/text/language_setting.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <memory>
+
+using namespace kestrel;
+
+namespace {
+
+// Templates name Windows font families; this machine has the Noto CJK and Liberation faces.
+void mapWindowsFontFamilies() {
+  const QString sans = QStringLiteral("Noto Sans CJK SC");
+  const QString serif = QFontDatabase::hasFamily(QStringLiteral("Noto Serif CJK SC"))
+                            ? QStringLiteral("Noto Serif CJK SC")
+                            : sans;
+  for (const QString& family : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
+                                QStringLiteral("黑体"), QStringLiteral("SimHei")})
+    QFont::insertSubstitution(family, sans);
+  for (const QString& family : {QStringLiteral("宋体"), QStringLiteral("SimSun")})
+    QFont::insertSubstitution(family, serif);
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+
+  // Without a preference Qt draws Chinese interface text with the Japanese glyph variants.
+  QFont font = QApplication::font();
+  font.setFamilies({font.family(), sans});
+  QApplication::setFont(font);
+}
+
+// Counter positions live in settings under `counters`; they are read in the background and
+// handed to the store on its thread. An unreadable or missing value leaves them empty.
+void loadCounterStates(document::DocumentStore& store,
+                       const std::shared_ptr<host::StoreRegistry>& stores) {
+  store.setCounterStateWriter([stores](const host::Json& states) {
+    stores->open(QStringLiteral("settings.json"))->set("counters", states);
+  });
+  QPointer<document::DocumentStore> target(&store);
+  QThreadPool::globalInstance()->start([stores, target] {
+    const auto counters = stores->open(QStringLiteral("settings.json"))->get("counters");
+    if (!counters || !counters->is_object()) return;
+    QMetaObject::invokeMethod(
+        target.data(),
+        [target, states = *counters] {
+          if (target) target->setCounterStates(states);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Kestrel"));
+  QApplication::setOrganizationName(QStringLiteral("Kestrel"));
+  mapWindowsFontFamilies();
+
+  auto dialogs = std::make_shared<ui::QtDialogs>();
+  host::HostServices services = host::makeHostServices(dialogs);
+  host::CommandTable commands;
+  host::registerFileCommands(commands);
+
+  const ui::text::Language language = ui::text::loadLanguage();
+  auto session = services.stores->open(QStringLiteral("session.json"));
+
+  document::DocumentStore store;
+  loadCounterStates(store, services.stores);
+  document::restoreSession(store, session);
+  document::SessionKeeper sessionKeeper(store, session);
+
+  ui::MainWindow window(store, services, language);
+  dialogs->setParent(&window);
+  window.show();
+
+  const int exitCode = QApplication::exec();
+  // The last edits must reach the disk even when they happened inside the quiet period.
+  sessionKeeper.flush();
+  QThreadPool::globalInstance()->waitForDone();
+  if (auto flushed = services.stores->flushAll(); !flushed)
+    qWarning("%s", qUtf8Printable(flushed.error()));
+  return exitCode;
+}

@@ -1,0 +1,56 @@
+// Template files: the open checks, the saved text and the names offered when saving.
+#include "document/template_file.h"
+
+#include "document/template_codec.h"
+
+namespace kestrel::document {
+
+host::Result<TemplateFile> parseTemplateFile(const QString& text) {
+  Json json;
+  try {
+    json = Json::parse(text.toStdString());
+  } catch (const Json::parse_error& e) {
+    // The parser's own words, without the library's exception tag.
+    QString message = QString::fromUtf8(e.what());
+    const qsizetype tagEnd = message.indexOf(QLatin1Char(']'));
+    if (message.startsWith(QLatin1Char('[')) && tagEnd > 0)
+      message = message.mid(tagEnd + 1).trimmed();
+    return host::fail(message);
+  }
+  if (!json.is_object()) return host::fail(QStringLiteral("不是标签模板"));
+
+  TemplateFile file;
+  if (auto data = json.find("data"); data != json.end()) {
+    file.dataset = data::dataSourceFromJson(*data);
+    json.erase(data);
+  }
+  if (!json.contains("elements") || !json.contains("label"))
+    return host::fail(QStringLiteral("不是有效的标签模板文件"));
+  file.tpl = templateFromJson(json);
+  return file;
+}
+
+QString serialiseTemplate(const LabelTemplate& tpl,
+                          const std::optional<data::DataSource>& dataset) {
+  Json json = templateToJson(tpl);
+  if (dataset && !dataset->rows.isEmpty()) json["data"] = data::dataSourceToJson(*dataset);
+  return QString::fromStdString(json.dump(2));
+}
+
+QString defaultFileName(const QString& templateName) {
+  QString name = templateName.isEmpty() ? QStringLiteral("标签") : templateName;
+  for (QChar c : u"\\/:*?\"<>|") name.replace(c, QLatin1Char(' '));
+  name = name.trimmed();
+  if (name.isEmpty()) name = QStringLiteral("标签");
+  if (!name.endsWith(u".label.json", Qt::CaseInsensitive)) name += QStringLiteral(".label.json");
+  return name;
+}
+
+QString fixChosenPath(const QString& path) {
+  QString fixed = path;
+  if (fixed.endsWith(u".label.json.json", Qt::CaseInsensitive)) fixed.chop(5);
+  if (!fixed.endsWith(u".json", Qt::CaseInsensitive)) fixed += QStringLiteral(".label.json");
+  return fixed;
+}
+
+}  // namespace kestrel::document

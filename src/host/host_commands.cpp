@@ -1,0 +1,12 @@
+// One place that knows every command group, so the window and the command line never differ.
+#include "host/host_commands.h"
+
+#include "host/file_commands.h"
+
+namespace kestrel::host {
+
+void registerHostCommands(CommandTable& table) {
+  registerFileCommands(table);
+}
+
+}  // namespace kestrel::host
