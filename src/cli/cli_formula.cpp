@@ -1,5 +1,6 @@
 // `kestrel-cli formula`: one formula evaluated against an optional data row.
 #include "cli/cli_formula.h"
+#include "cli/cli_registry.h"
 
 #include "data/formula_language.h"
 
@@ -135,5 +136,11 @@ int runFormulaCli(const QStringList& args) {
   writeLine(stdout, result->toText());
   return 0;
 }
+
+namespace {
+const CliRegistration registration("formula",
+                                   "formula EXPR [--row JSON]                evaluate a formula",
+                                   runFormulaCli);
+}  // namespace
 
 }  // namespace kestrel::cli

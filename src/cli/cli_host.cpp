@@ -1,6 +1,7 @@
 // The "host" sub-command of kestrel-cli. It runs inside the application object created by
 // main, on its event thread, so window-thread commands run right here on the calling thread.
 #include "cli/cli_host.h"
+#include "cli/cli_registry.h"
 
 #include "host/command_table.h"
 #include "host/host_commands.h"
@@ -54,5 +55,11 @@ int runHostCli(const QStringList& args) {
   printLine(stdout, QByteArray::fromStdString(json));
   return 0;
 }
+
+namespace {
+const CliRegistration registration("host",
+                                   "host COMMAND [JSON]                      call one host command",
+                                   runHostCli);
+}  // namespace
 
 }  // namespace kestrel::cli

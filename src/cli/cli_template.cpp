@@ -1,5 +1,6 @@
 // Template commands of the command-line tool.
 #include "cli/cli_template.h"
+#include "cli/cli_registry.h"
 
 #include "document/element_factory.h"
 #include "document/template_file.h"
@@ -78,5 +79,12 @@ int runTemplateCli(const QStringList& args) {
   if (sub == u"check") return checkTemplateFile(args.mid(1));
   return fail(QStringLiteral("unknown template command: ") + sub, 2);
 }
+
+namespace {
+const CliRegistration registration("template",
+                                   "template new [--width MM --height MM] -o FILE\ntemplate check "
+                                   "FILE                      print the normalised template",
+                                   runTemplateCli);
+}  // namespace
 
 }  // namespace kestrel::cli

@@ -1,23 +1,37 @@
 // kestrel-cli: the engine without a window, for automation and end-to-end tests.
-#include "cli/cli_formula.h"
-#include "cli/cli_host.h"
-#include "cli/cli_template.h"
+#include "cli/cli_registry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+
+#include <unistd.h>
+
+namespace kestrel::cli {
+
+QList<CliCommand>& cliCommands() {
+  static QList<CliCommand> commands;
+  return commands;
+}
+
+}  // namespace kestrel::cli
 
 namespace {
 
-void printUsage() {
-  std::fputs(
-      "usage: kestrel-cli COMMAND ...\n"
-      "  host COMMAND [JSON]                      call one host command\n"
-      "  template new [--width MM --height MM] -o FILE\n"
-      "  template check FILE                      print the normalised template\n"
-      "  formula EXPR [--template FILE] [--row JSON]\n",
-      stderr);
+int printUsage() {
+  auto commands = kestrel::cli::cliCommands();
+  std::sort(commands.begin(), commands.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::fputs("usage: kestrel-cli COMMAND ...\n", stderr);
+  for (const auto& c : commands) {
+    for (const QString& line : c.usage.split(QLatin1Char('\n')))
+      std::fprintf(stderr, "  %s\n", line.toUtf8().constData());
+  }
+  return 2;
 }
 
 }  // namespace
@@ -25,19 +39,23 @@ void printUsage() {
 int main(int argc, char** argv) {
   // Rendering needs fonts and a GUI application object, never a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Without a session (CI, cron) give Qt a private runtime folder instead of a warning.
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const QByteArray dir =
+        QDir::tempPath().toUtf8() + "/kestrel-runtime-" + QByteArray::number(getuid());
+    QDir().mkpath(QString::fromUtf8(dir));
+    QFile::setPermissions(QString::fromUtf8(dir),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", dir);
+  }
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Kestrel"));
   QGuiApplication::setOrganizationName(QStringLiteral("Kestrel"));
 
   QStringList args = QGuiApplication::arguments().mid(1);
-  if (args.isEmpty()) {
-    printUsage();
-    return 2;
-  }
-  const QString command = args.takeFirst();
-  if (command == u"host") return kestrel::cli::runHostCli(args);
-  if (command == u"template") return kestrel::cli::runTemplateCli(args);
-  if (command == u"formula") return kestrel::cli::runFormulaCli(args);
-  printUsage();
-  return 2;
+  if (args.isEmpty()) return printUsage();
+  const QString name = args.takeFirst();
+  for (const auto& c : kestrel::cli::cliCommands())
+    if (c.name == name) return c.run(args);
+  return printUsage();
 }
