@@ -1,0 +1,54 @@
+// Shared helpers of the command-line tool.
+#include "cli/cli_common.h"
+
+#include "data/formula_value.h"
+#include "host/host_services.h"
+
+namespace kestrel::cli {
+
+void writeLine(std::FILE* stream, const QString& text) {
+  const QByteArray bytes = (text + u'\n').toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+  std::fflush(stream);
+}
+
+int failWith(const QString& message, int code) {
+  writeLine(stderr, message);
+  return code;
+}
+
+host::Result<document::TemplateFile> readTemplateFile(const QString& path) {
+  host::FileAccess files;
+  auto text = files.readTextFile(path);
+  if (!text) return host::fail(text.error());
+  return document::parseTemplateFile(text.value());
+}
+
+host::Result<data::LabelRowRecord> parseRowJson(const QString& json) {
+  document::Json parsed;
+  try {
+    parsed = document::Json::parse(json.toStdString());
+  } catch (const document::Json::parse_error&) {
+    parsed = nullptr;
+  }
+  if (!parsed.is_object())
+    return host::fail(QStringLiteral("--row 需要一个 JSON 对象（列名 → 文本）"));
+  data::LabelRowRecord row;
+  for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+    const auto& v = it.value();
+    const QString key = QString::fromStdString(it.key());
+    if (v.is_string())
+      row.set(key, QString::fromStdString(v.get<std::string>()));
+    else if (v.is_number())
+      row.set(key, data::formatFormulaNumber(v.get<double>()));
+    else if (v.is_boolean())
+      row.set(key, v.get<bool>() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    else if (v.is_null())
+      row.set(key, QString());
+    else
+      return host::fail(QStringLiteral("--row 中「") + key + QStringLiteral("」的值应为文本"));
+  }
+  return row;
+}
+
+}  // namespace kestrel::cli
