@@ -1,0 +1,30 @@
+// Pictures embedded in templates as data URLs, decoded once into a bounded process-wide
+// cache shared by the rasterizer, the canvas, the properties panel and the picture library.
+#pragma once
+
+#include "host/result.h"
+
+#include <QImage>
+#include <QString>
+
+namespace kestrel::render {
+
+// Limits for untrusted pictures: a data URL longer than this, or a picture with more pixels,
+// is refused rather than decoded.
+inline constexpr qsizetype kMaxDataUrlLength = 64 * 1024 * 1024;
+inline constexpr qint64 kMaxImagePixels = 40'000'000;
+
+// The decoded picture (premultiplied ARGB), or "图片加载失败". Failures are not remembered, so a
+// later call tries again. Safe from any thread.
+host::Result<QImage> loadImage(const QString& src);
+
+// The picture with every pixel painted `ink` and its own alpha kept; cached per colour.
+host::Result<QImage> loadInkedImage(const QString& src, const QString& ink);
+
+// True for "#" followed by six hexadecimal digits.
+bool isHexColour(const QString& text);
+
+// Drops every cached picture (tests, memory pressure).
+void clearImageCache();
+
+}  // namespace kestrel::render

@@ -1,0 +1,215 @@
+// Text layout by the label's line rules.
+#include "render/text_layout.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrel::render {
+
+namespace {
+
+QStringList graphemeClusters(const QString& text) {
+  QStringList clusters;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  qsizetype start = 0;
+  while (finder.toNextBoundary() != -1) {
+    const qsizetype end = finder.position();
+    if (end > start) clusters.append(text.mid(start, end - start));
+    start = end;
+  }
+  return clusters;
+}
+
+bool isBlank(const QString& cluster) {
+  return !cluster.isEmpty() &&
+         std::all_of(cluster.begin(), cluster.end(), [](QChar c) { return c.isSpace(); });
+}
+
+bool isBreakable(const QString& cluster) {
+  return cluster == u" " || cluster == u"-" || cluster == u"\u3000" || isBlank(cluster);
+}
+
+// Measures runs of clusters. With letter spacing every cluster is measured on its own (kerning
+// is off); without it a run is measured whole, as it is drawn.
+class Measurer {
+ public:
+  Measurer(const QFont& font, const QPaintDevice* device, double spacing)
+      : metrics_(font, const_cast<QPaintDevice*>(device)), spacing_(spacing) {}
+
+  double width(const QStringList& clusters, qsizetype from, qsizetype to) const {
+    if (to <= from) return 0;
+    if (spacing_ != 0) {
+      double w = 0;
+      for (qsizetype i = from; i < to; ++i) w += metrics_.horizontalAdvance(clusters[i]) + spacing_;
+      return w;
+    }
+    QString run;
+    for (qsizetype i = from; i < to; ++i) run += clusters[i];
+    return metrics_.horizontalAdvance(run);
+  }
+
+  const QFontMetricsF& metrics() const { return metrics_; }
+
+ private:
+  QFontMetricsF metrics_;
+  double spacing_;
+};
+
+QString joined(const QStringList& clusters, qsizetype from, qsizetype to) {
+  QString out;
+  for (qsizetype i = from; i < to; ++i) out += clusters[i];
+  return out;
+}
+
+// The end of the longest run from `start` that fits `maxWidth` (start when none does).
+qsizetype longestFit(const Measurer& m, const QStringList& clusters, qsizetype start,
+                     double maxWidth) {
+  qsizetype lo = start, hi = clusters.size();
+  while (lo < hi) {
+    const qsizetype mid = (lo + hi + 1) / 2;
+    if (m.width(clusters, start, mid) <= maxWidth)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo;
+}
+
+}  // namespace
+
+QFont textFont(const TextStyle& style, const QPaintDevice* device) {
+  QFont font(style.family.isEmpty() ? QStringLiteral("微软雅黑") : style.family);
+  const double dpi = device ? device->logicalDpiY() : 72.0;
+  font.setPointSizeF(std::max(0.01, style.pixelSize * 72.0 / dpi));
+  font.setBold(style.bold);
+  font.setItalic(style.italic);
+  font.setUnderline(false);  // drawn by our own rule
+  font.setHintingPreference(QFont::PreferNoHinting);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  if (style.letterSpacing != 0) font.setKerning(false);
+  return font;
+}
+
+TextBlock layoutText(const QString& text, const TextStyle& style, double boxWidth, double boxHeight,
+                     const QPaintDevice* device) {
+  TextBlock block;
+  block.pixelSize = style.pixelSize;
+  block.pitch = style.lineHeight * style.pixelSize;
+  const Measurer m(textFont(style, device), device, style.letterSpacing);
+  const bool limited = boxHeight >= 0;
+  const double tolerance = 1e-9;
+
+  auto addLine = [&](const QString& line, double width) {
+    block.lines.append({line, width});
+    // The first line always shows; later text stops once another line would not fit.
+    return !(limited && (block.lines.size() + 1) * block.pitch > boxHeight + tolerance);
+  };
+
+  const QStringList paragraphs =
+      QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+  for (const QString& paragraph : paragraphs) {
+    const QStringList clusters = graphemeClusters(paragraph);
+    const double full = m.width(clusters, 0, clusters.size());
+    if (full <= boxWidth + tolerance) {
+      if (!addLine(paragraph, full)) return block;
+      continue;
+    }
+    if (!style.wrap) {
+      const qsizetype end = longestFit(m, clusters, 0, boxWidth + tolerance);
+      if (!addLine(joined(clusters, 0, end), m.width(clusters, 0, end))) return block;
+      continue;
+    }
+    qsizetype start = 0;
+    while (start < clusters.size()) {
+      qsizetype end = longestFit(m, clusters, start, boxWidth + tolerance);
+      if (end == start) break;  // not even one cluster fits: the rest is dropped
+      if (end < clusters.size() && !isBreakable(clusters[end])) {
+        for (qsizetype j = end - 1; j > start; --j)
+          if (isBreakable(clusters[j])) {
+            end = j + 1;
+            break;
+          }
+      }
+      qsizetype lineEnd = end;
+      while (lineEnd > start && isBlank(clusters[lineEnd - 1])) --lineEnd;
+      if (!addLine(joined(clusters, start, lineEnd), m.width(clusters, start, lineEnd))) return block;
+      start = end;
+      while (start < clusters.size() && isBlank(clusters[start])) ++start;
+    }
+  }
+  return block;
+}
+
+double fittedTextSize(const QString& text, const TextStyle& style, double boxWidth,
+                      double boxHeight, const QPaintDevice* device) {
+  const double floor = std::max(2.0, 0.3 * style.pixelSize);
+  double a = style.pixelSize;
+  TextStyle trial = style;
+  for (int attempt = 0; attempt < 40 && a > floor; ++attempt) {
+    trial.pixelSize = a;
+    // No height limit; unwrapped paragraphs are measured whole, never cut.
+    const TextBlock block = layoutText(text, trial, style.wrap ? boxWidth : 1e12, -2, device);
+    double widest = 0;
+    for (const TextLine& line : block.lines) widest = std::max(widest, line.width);
+    const double height = block.lines.size() * style.lineHeight * a;
+    if (height <= boxHeight + 0.01 && widest <= boxWidth + 0.01) return a;
+    a *= 0.93;
+  }
+  return floor;
+}
+
+void drawTextBlock(QPainter& painter, const TextBlock& block, const TextStyle& style,
+                   const QString& align, const QString& vAlign, double boxWidth, double boxHeight,
+                   const QColor& color) {
+  if (block.lines.isEmpty()) return;
+  TextStyle sized = style;
+  sized.pixelSize = block.pixelSize;
+  const QFont font = textFont(sized, painter.device());
+  const QFontMetricsF metrics(font, painter.device());
+  const double p = block.pitch;
+  const double blockHeight = block.lines.size() * p;
+  double top = 0;
+  if (vAlign == u"middle")
+    top = (boxHeight - blockHeight) / 2;
+  else if (vAlign == u"bottom")
+    top = boxHeight - blockHeight;
+  const double baselineOffset = (metrics.ascent() - metrics.descent()) / 2;
+
+  painter.save();
+  painter.setFont(font);
+  painter.setPen(color);
+  for (qsizetype i = 0; i < block.lines.size(); ++i) {
+    const TextLine& line = block.lines[i];
+    double x = 0;
+    if (align == u"center")
+      x = (boxWidth - line.width) / 2;
+    else if (align == u"right")
+      x = boxWidth - line.width;
+    const double baseline = top + (i + 0.5) * p + baselineOffset;
+    if (style.letterSpacing != 0) {
+      double cursor = x;
+      for (const QString& cluster : graphemeClusters(line.text)) {
+        painter.drawText(QPointF(cursor, baseline), cluster);
+        cursor += metrics.horizontalAdvance(cluster) + style.letterSpacing;
+      }
+    } else {
+      painter.drawText(QPointF(x, baseline), line.text);
+    }
+    if (style.underline) {
+      const double s = block.pixelSize;
+      QPen pen(color, s / 15);
+      pen.setCapStyle(Qt::FlatCap);
+      painter.setPen(pen);
+      const double y = baseline + std::round(s / 4);
+      painter.drawLine(QPointF(x, y), QPointF(x + std::round(line.width), y));
+      painter.setPen(color);
+    }
+  }
+  painter.restore();
+}
+
+}  // namespace kestrel::render
