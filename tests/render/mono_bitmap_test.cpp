@@ -11,12 +11,16 @@ TEST(MonoBitmap, ThresholdOnCompositedLuminance) {
     bool black;
   };
   const Case cases[] = {
-      {qRgba(160, 160, 160, 255), false}, {qRgba(159, 159, 159, 255), true},
-      {qRgba(0, 0, 0, 0), false},         {qRgba(153, 153, 153, 255), true},
-      {qRgba(0, 0, 0, 255), true},        {qRgba(255, 0, 0, 255), true},  // L = 76
-      {qRgba(0, 0, 0, 100), false},  // 255·(1 − 100/255) = 155 < 160 → black? see below
+      {qRgba(160, 160, 160, 255), false},
+      {qRgba(159, 159, 159, 255), true},
+      {qRgba(0, 0, 0, 0), false},
+      {qRgba(153, 153, 153, 255), true},
+      {qRgba(0, 0, 0, 255), true},
+      {qRgba(255, 0, 0, 255), true},  // L = 76
+      // Black at alpha 100 composites to 155 (black); at alpha 90 to 165 (white).
+      {qRgba(0, 0, 0, 100), true},
+      {qRgba(0, 0, 0, 90), false},
   };
-  // A black pixel at alpha 100 composites to 155, which is below 160.
   for (const auto& c : cases) {
     QImage image(1, 1, QImage::Format_ARGB32);
     image.setPixel(0, 0, c.pixel);
