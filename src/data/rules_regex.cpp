@@ -4,14 +4,18 @@
 //
 // Engine: QRegularExpression (PCRE2), not std::regex. PCRE2 reads the ECMAScript syntax users
 // type (classes, quantifiers, groups, named groups, look-ahead and look-behind, back-references);
-// the two JavaScript spellings it lacks, \uXXXX / \u{X…} and [^], are translated below. The work
-// is bounded: libstdc++'s std::regex recurses once per character and can overflow the stack on a
-// few thousand characters, and has no step limit, while PCRE2 stops any single match attempt
-// after its match limit (10 million steps) and its JIT stack limit, and then reports no match, so
-// a pathological pattern such as (a+)+$ ends quickly. On top of that the pattern is limited to
-// kMaxPatternLength characters and the value to kMaxRegexInputLength characters; a longer one
-// fails with a message and passes the value on. Replacements are expanded here rather than by
-// QString::replace so that JavaScript's $ forms mean what users expect.
+// the JavaScript spellings it reads differently (\uXXXX, [^], Unicode spaces in \s, $ at the end
+// only) are translated below.
+//
+// The work is bounded. libstdc++'s std::regex recurses once per character, so a few thousand
+// characters can overflow the stack, and it has no step limit. PCRE2 stops a match attempt after
+// its match limit (10 million steps) or its JIT stack limit and then reports no match, so a
+// pathological pattern such as (a+)+$ ends quickly instead of hanging. On top of that the pattern
+// may have at most kMaxPatternLength characters and the value kMaxRegexInputLength characters;
+// beyond that the rule fails with a message and passes the value on.
+//
+// Replacements are expanded here rather than by QString::replace, so that JavaScript's $ forms
+// mean what users expect.
 #include "data/rules.h"
 #include "data/rules_operations.h"
 
@@ -30,8 +34,16 @@ bool isHex(QChar c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-// \uXXXX and \u{X…} become PCRE2's \x{…}; [^] (any character in JavaScript) becomes [\s\S].
+// JavaScript whitespace beyond ASCII (no-break space, ideographic space U+3000 …), which PCRE2's
+// \s leaves out unless Unicode properties are on.
+constexpr QStringView kExtraSpaces =
+    u"\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}";
+
+// Rewrites the JavaScript spellings PCRE2 reads differently: \uXXXX and \u{X…} become \x{…};
+// [^] (any character) becomes [\s\S]; \s and \S include Unicode spaces; $ outside a class is the
+// end of the text (\z), not also the place before a final line break.
 QString translatePattern(const QString& pattern) {
+  const QString extraSpaces = kExtraSpaces.toString();
   QString out;
   bool inClass = false;
   for (qsizetype i = 0; i < pattern.size(); ++i) {
@@ -52,6 +64,16 @@ QString translatePattern(const QString& pattern) {
           continue;
         }
       }
+      if (next == u's') {
+        out += inClass ? u"\\s"_s + extraSpaces : u"[\\s"_s + extraSpaces + u']';
+        ++i;
+        continue;
+      }
+      if (next == u'S' && !inClass) {
+        out += u"[^\\s"_s + extraSpaces + u']';
+        ++i;
+        continue;
+      }
       out += c;
       out += next;
       ++i;
@@ -60,6 +82,10 @@ QString translatePattern(const QString& pattern) {
     if (!inClass && c == u'[' && pattern.mid(i, 3) == u"[^]") {
       out += u"[\\s\\S]"_s;
       i += 2;
+      continue;
+    }
+    if (!inClass && c == u'$') {
+      out += u"\\z"_s;
       continue;
     }
     if (c == u'[') inClass = true;

@@ -274,6 +274,12 @@ TEST(Rules, RegularExpressions) {
       {u"regex:x*:-"_s, u"ab"_s, u"-a-b-"_s},
       {u"regex:(\\d+)(?=px):$1 pt"_s, u"12px"_s, u"12 ptpx"_s},
       {u"regex:T:10:30"_s, u"T"_s, u"10:30"_s},
+      {u"regex:\\s:_"_s, u"a\u3000b c"_s, u"a_b_c"_s},  // JavaScript's \s knows U+3000
+      {u"regex:[^\\s]:x"_s, u"a\u3000b"_s, u"x\u3000x"_s},
+      {u"regex:\\S+:w"_s, u"ab\u00a0cd"_s, u"w\u00a0w"_s},
+      {u"regex:b$:X"_s, u"ab\n"_s, u"ab\n"_s},  // $ is the very end, not before a final break
+      {u"regex:[$]:S"_s, u"1$"_s, u"1S"_s},
+      {u"regex:\\$:S"_s, u"1$"_s, u"1S"_s},
   });
   // A pathological pattern finishes: the engine's match limit stops the backtracking.
   const RuleResult slow = applyRules(QString(5000, u'a') + u'!', u"regex:(a+)+$:x"_s);
