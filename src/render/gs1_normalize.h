@@ -1,0 +1,18 @@
+// GS1-128 contents as users type them, turned into the bracketed element string the encoder
+// takes, with the check digits of keys (SSCC, GTIN) completed or corrected.
+#pragma once
+
+#include <QString>
+
+namespace kestrel::render {
+
+// Returns the bracketed form, "(01)06901234567892(10)ABC"; the trimmed input when it cannot be
+// parsed; the input itself when it still holds a placeholder.
+QString normalizeGs1(const QString& content);
+
+// The key of AI 00, 01 or 02 completed to its full length with a correct check digit, from
+// the shorter forms people write (GTIN-8/12/13, GTIN-14 without its check digit, ...); empty
+// when `data` cannot be completed.
+QString completeGs1Key(const QString& ai, const QString& data);
+
+}  // namespace kestrel::render
