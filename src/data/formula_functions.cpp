@@ -31,7 +31,12 @@ const FormulaFunctionTable& standardFormulaFunctions() {
   static const FormulaFunctionTable table = [] {
     FormulaFunctionTable t;
     // One call per group file, in display order of the groups.
+    registerDateFunctions(t);
+    registerTextFunctions(t);
+    registerNumberFunctions(t);
+    registerCheckFunctions(t);
     registerConditionFunctions(t);
+    registerBarcodeFunctions(t);
     return t;
   }();
   return table;

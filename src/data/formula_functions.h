@@ -87,6 +87,11 @@ class FormulaFunctionTable {
 const FormulaFunctionTable& standardFormulaFunctions();
 
 // Group registrations; each lives in its own formula_functions_<group>.cpp.
+void registerDateFunctions(FormulaFunctionTable& table);
+void registerTextFunctions(FormulaFunctionTable& table);
+void registerNumberFunctions(FormulaFunctionTable& table);
+void registerCheckFunctions(FormulaFunctionTable& table);
 void registerConditionFunctions(FormulaFunctionTable& table);
+void registerBarcodeFunctions(FormulaFunctionTable& table);
 
 }  // namespace kestrel::data

@@ -1,5 +1,6 @@
-// Group "条件": the conditional functions. IF, AND, OR, IFBLANK and SWITCH are lazy: a branch
-// that is not taken is never evaluated, so IF(数量 = 0, "", 总价 / 数量) cannot divide by zero.
+// Group "条件": the conditional functions, negation and the blank and number tests. IF, AND, OR,
+// IFBLANK and SWITCH are lazy: a branch that is not taken is never evaluated, so
+// IF(数量 = 0, "", 总价 / 数量) cannot divide by zero.
 #include "data/formula_functions.h"
 
 namespace kestrel::data {
@@ -23,6 +24,25 @@ FormulaValue orFunction(FormulaCall& call) {
     if (isFormulaTruthy(call.argument(i))) return FormulaValue::boolean(true);
   }
   return FormulaValue::boolean(false);
+}
+
+FormulaValue notFunction(FormulaCall& call) {
+  return FormulaValue::boolean(!isFormulaTruthy(call.argument(0)));
+}
+
+FormulaValue isBlankFunction(FormulaCall& call) {
+  return FormulaValue::boolean(isFormulaBlank(call.argument(0)));
+}
+
+FormulaValue isNumberFunction(FormulaCall& call) {
+  const FormulaValue value = call.argument(0);
+  if (isFormulaBlank(value)) return FormulaValue::boolean(false);
+  try {
+    formulaToNumber(value);
+    return FormulaValue::boolean(true);
+  } catch (const FormulaError&) {
+    return FormulaValue::boolean(false);
+  }
 }
 
 FormulaValue ifBlankFunction(FormulaCall& call) {
@@ -77,6 +97,39 @@ void registerConditionFunctions(FormulaFunctionTable& table) {
              .example = {},
              .exampleResult = {},
              .implementation = orFunction});
+  table.add({.name = QStringLiteral("NOT"),
+             .aliases = {},
+             .group = group,
+             .signature = QStringLiteral("NOT(a)"),
+             .minArguments = 1,
+             .maxArguments = 1,
+             .lazy = false,
+             .description = QStringLiteral("取反。"),
+             .example = {},
+             .exampleResult = {},
+             .implementation = notFunction});
+  table.add({.name = QStringLiteral("ISBLANK"),
+             .aliases = {},
+             .group = group,
+             .signature = QStringLiteral("ISBLANK(值)"),
+             .minArguments = 1,
+             .maxArguments = 1,
+             .lazy = false,
+             .description = QStringLiteral("是否为空。"),
+             .example = {},
+             .exampleResult = {},
+             .implementation = isBlankFunction});
+  table.add({.name = QStringLiteral("ISNUMBER"),
+             .aliases = {},
+             .group = group,
+             .signature = QStringLiteral("ISNUMBER(值)"),
+             .minArguments = 1,
+             .maxArguments = 1,
+             .lazy = false,
+             .description = QStringLiteral("是否是数字。"),
+             .example = {},
+             .exampleResult = {},
+             .implementation = isNumberFunction});
   table.add({.name = QStringLiteral("IFBLANK"),
              .aliases = {QStringLiteral("COALESCE"), QStringLiteral("IFEMPTY")},
              .group = group,
