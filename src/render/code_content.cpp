@@ -4,7 +4,7 @@
 // EAN-13 and rejects a 14-digit ITF-14 outright.
 #include "render/code_content.h"
 
-#include "render/gs1_interim.h"
+#include "data/check_digits.h"
 
 namespace kestrel::render {
 
@@ -25,7 +25,7 @@ PreparedCodeData checkedNumber(const QString& data, qsizetype shortLength,
     return {{}, lengthError};
   if (data.size() == shortLength) return {data, {}};
   const QString body = data.left(shortLength);
-  if (data.back() != interim::gs1CheckDigit(body)) return {{}, QStringLiteral("校验位不正确")};
+  if (!data::hasValidGs1Mod10CheckDigit(data)) return {{}, QStringLiteral("校验位不正确")};
   return {body, {}};
 }
 

@@ -3,7 +3,8 @@
 // how such strings usually arrive from spreadsheets.
 #include "render/gs1_normalize.h"
 
-#include "render/gs1_interim.h"
+#include "data/check_digits.h"
+#include "data/gs1.h"
 
 #include <QRegularExpression>
 
@@ -13,23 +14,10 @@ namespace kestrel::render {
 
 namespace {
 
-using interim::gs1CheckDigit;
-using interim::gs1FixedLength;
-using interim::gs1IsVariable;
-
 bool allDigits(QStringView s) {
   for (QChar c : s)
     if (c < u'0' || c > u'9') return false;
   return true;
-}
-
-bool hasCorrectCheckDigit(QStringView digits) {
-  return digits.size() >= 2 && allDigits(digits) &&
-         digits.back() == gs1CheckDigit(digits.first(digits.size() - 1));
-}
-
-QString withCheckDigit(const QString& body) {
-  return body + gs1CheckDigit(body);
 }
 
 QString withoutSeparators(const QString& s) {
@@ -40,18 +28,25 @@ QString withoutSeparators(const QString& s) {
   return out;
 }
 
-bool isKnownAi(QStringView ai) {
-  return gs1FixedLength(ai) > 0 || gs1IsVariable(ai);
+// The function library's check ignores non-digits; here anything else makes the key wrong.
+bool hasCorrectCheckDigit(QStringView digits) {
+  return allDigits(digits) && data::hasValidGs1Mod10CheckDigit(digits);
+}
+
+// The AIs the normalisation reads from run-together text.
+std::optional<data::Gs1ApplicationIdentifier> knownAi(QStringView ai) {
+  std::optional<data::Gs1ApplicationIdentifier> found = data::findGs1ApplicationIdentifier(ai);
+  if (found && !found->coreTradeSet) return std::nullopt;
+  return found;
 }
 
 bool startsWithKnownAi(QStringView s) {
-  return s.size() >= 2 && isKnownAi(s.first(2));
+  return s.size() >= 2 && knownAi(s.first(2));
 }
 
-int keyLength(QStringView ai) {
-  if (ai == u"00") return 18;
-  if (ai == u"01" || ai == u"02") return 14;
-  return 0;
+// Key completion on digits typed with spaces or hyphens; empty when it does not complete.
+QString completeKey(const QString& ai, QStringView data) {
+  return data::completeGs1Key(ai, withoutSeparators(data.toString())).value_or(QString());
 }
 
 // Reads the run-together element string; nullopt when it does not parse.
@@ -65,13 +60,14 @@ std::optional<QString> parseRunTogether(QStringView s, bool lenient) {
     const QString aiText = ai.toString();
     pos += 2;
     const QStringView rest = s.sliced(pos);
-    if (gs1IsVariable(ai)) {
+    const std::optional<data::Gs1ApplicationIdentifier> known = knownAi(ai);
+    if (!known) return std::nullopt;
+    if (!known->isFixed()) {
       if (rest.isEmpty()) return std::nullopt;
       return out + u'(' + aiText + u')' + rest.toString();
     }
-    const int length = gs1FixedLength(ai);
-    if (!length) return std::nullopt;
-    const int keyLen = keyLength(ai);
+    const int length = known->fixedLength;
+    const int keyLen = data::gs1KeyLength(ai);
     const bool fullFits = rest.size() >= length && allDigits(rest.first(length));
     const auto endsWell = [&](qsizetype taken) {
       return taken == rest.size() || startsWithKnownAi(rest.sliced(taken));
@@ -94,14 +90,14 @@ std::optional<QString> parseRunTogether(QStringView s, bool lenient) {
     const qsizetype shortLen = length - 1;
     if (rest.size() >= shortLen && allDigits(rest.first(shortLen)) && endsWell(shortLen) &&
         !fullEndsWell) {
-      const QString key = completeGs1Key(aiText, rest.first(shortLen).toString());
+      const QString key = completeKey(aiText, rest.first(shortLen).toString());
       if (key.isEmpty()) return std::nullopt;
       out += u'(' + aiText + u')' + key;
       pos += shortLen;
       continue;
     }
     if (fullEndsWell) {
-      const QString key = completeGs1Key(aiText, rest.first(length).toString());
+      const QString key = completeKey(aiText, rest.first(length).toString());
       if (key.isEmpty()) return std::nullopt;
       out += u'(' + aiText + u')' + key;
       pos += length;
@@ -113,36 +109,6 @@ std::optional<QString> parseRunTogether(QStringView s, bool lenient) {
 }
 
 }  // namespace
-
-QString completeGs1Key(const QString& ai, const QString& data) {
-  const QString digits = withoutSeparators(data);
-  if (digits.isEmpty() || !allDigits(digits)) return {};
-  const qsizetype n = digits.size();
-  if (ai == u"00") {
-    if (n == 18) return withCheckDigit(digits.left(17));
-    if (n == 17) return withCheckDigit(digits);
-    return {};
-  }
-  if (ai != u"01" && ai != u"02") return {};
-  switch (n) {
-    case 14:
-      return withCheckDigit(digits.left(13));
-    case 13:  // a GTIN-13, or a GTIN-14 without its check digit
-      if (hasCorrectCheckDigit(digits))
-        return withCheckDigit(QStringLiteral("0") + digits.left(12));
-      return withCheckDigit(digits);
-    case 12:  // a GTIN-12, or eleven digits and a check digit still to come
-      if (hasCorrectCheckDigit(digits))
-        return withCheckDigit(QStringLiteral("00") + digits.left(11));
-      return withCheckDigit(QStringLiteral("0") + digits);
-    case 11:
-      return withCheckDigit(QStringLiteral("00") + digits);
-    case 8:  // a GTIN-8
-      return withCheckDigit(QStringLiteral("000000") + digits.left(7));
-    default:
-      return {};
-  }
-}
 
 QString normalizeGs1(const QString& content) {
   const QString s = content.trimmed();
@@ -158,7 +124,7 @@ QString normalizeGs1(const QString& content) {
       const QString ai = m.captured(1);
       QString value = m.captured(2);
       if (ai == u"00" || ai == u"01" || ai == u"02") {
-        const QString key = completeGs1Key(ai, value);
+        const QString key = completeKey(ai, value);
         if (!key.isEmpty()) value = key;
       }
       out += u'(' + ai + u')' + value;
@@ -175,9 +141,9 @@ QString normalizeGs1(const QString& content) {
   }
   if (std::optional<QString> strict = parseRunTogether(clean, false)) return *strict;
   if (std::optional<QString> lenient = parseRunTogether(clean, true)) return *lenient;
-  if (const QString key = completeGs1Key(QStringLiteral("01"), clean); !key.isEmpty())
+  if (const QString key = completeKey(QStringLiteral("01"), clean); !key.isEmpty())
     return QStringLiteral("(01)") + key;
-  if (const QString key = completeGs1Key(QStringLiteral("00"), clean); !key.isEmpty())
+  if (const QString key = completeKey(QStringLiteral("00"), clean); !key.isEmpty())
     return QStringLiteral("(00)") + key;
   return s;
 }

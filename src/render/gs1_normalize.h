@@ -10,9 +10,4 @@ namespace kestrel::render {
 // parsed; the input itself when it still holds a placeholder.
 QString normalizeGs1(const QString& content);
 
-// The key of AI 00, 01 or 02 completed to its full length with a correct check digit, from
-// the shorter forms people write (GTIN-8/12/13, GTIN-14 without its check digit, ...); empty
-// when `data` cannot be completed.
-QString completeGs1Key(const QString& ai, const QString& data);
-
 }  // namespace kestrel::render

@@ -51,32 +51,5 @@ TEST(Gs1Normalize, PlaceholdersPassUntouched) {
   EXPECT_EQ(normalizeGs1(content), content);
 }
 
-TEST(Gs1Normalize, KeyCompletion) {
-  struct Case {
-    const char* ai;
-    const char* data;
-    const char* key;  // empty: cannot be completed
-  };
-  const Case cases[] = {
-      {"01", "06901234567899", "06901234567892"},  // check digit recomputed
-      {"01", "0690123456789", "06901234567892"},   // GTIN-14 body
-      {"01", "6901234567892", "06901234567892"},   // GTIN-13
-      {"01", "036000291452", "00036000291452"},    // GTIN-12
-      {"01", "036000291453", "00360002914539"},    // twelve digits, no valid check: a body
-      {"01", "03600029145", "00036000291452"},     // eleven digits
-      {"02", "96385074", "00000096385074"},        // GTIN-8
-      {"01", "123456789", ""},
-      {"01", "12345678901A", ""},
-      {"00", "10614141123456789", "106141411234567897"},
-      {"00", "106141411234567890", "106141411234567897"},
-      {"00", "1061414112345678", ""},
-      {"10", "123", ""},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(completeGs1Key(QString::fromUtf8(c.ai), QString::fromUtf8(c.data)).toStdString(),
-              std::string(c.key))
-        << c.ai << " " << c.data;
-}
-
 }  // namespace
 }  // namespace kestrel::render
