@@ -11,6 +11,8 @@ PACKAGES=(
   libgl-dev
   # libraries
   nlohmann-json3-dev zlib1g-dev
+  # barcode encoding (zint) and decoding (ZXing-C++, also used by import)
+  libzint-dev libzxing-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fonts the labels name
