@@ -3,6 +3,7 @@
 
 #include "data/formula_language.h"
 #include "data/placeholder.h"
+#include "data/rules.h"
 
 namespace kestrel::data {
 
@@ -17,12 +18,6 @@ std::optional<FormulaResult> placeholderValue(const Placeholder& p, ResolutionCo
 }
 
 }  // namespace
-
-RuleOutcome applyPlaceholderRules(const QString& value, const QString& rules) {
-  // Display rules plug in here; without them the value passes unchanged.
-  Q_UNUSED(rules);
-  return {value, {}};
-}
 
 QString substitute(const QString& content, ResolutionContext& context) {
   if (!content.contains(u"{{")) return content;
@@ -39,7 +34,7 @@ QString substitute(const QString& content, ResolutionContext& context) {
       out += kErrorText;
     } else {
       const QString text = value->value().toText();
-      out += p.rules.isEmpty() ? text : applyPlaceholderRules(text, p.rules).text;
+      out += p.rules.isEmpty() ? text : applyRules(text, p.rules).text;
     }
   }
   out += content.mid(cursor);
@@ -58,7 +53,7 @@ QStringList placeholderErrors(const QString& content, ResolutionContext& context
   for (const Placeholder& p : parsePlaceholders(content)) {
     const auto value = placeholderValue(p, context);
     if (value && !value->ok()) errors.append(value->error().message());
-    if (!p.rules.isEmpty()) errors.append(applyPlaceholderRules(QString(), p.rules).errors);
+    if (!p.rules.isEmpty()) errors.append(applyRules(QString(), p.rules).errors);
   }
   return errors;
 }

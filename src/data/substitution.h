@@ -31,12 +31,4 @@ struct CalculatedFieldView {
 };
 QList<CalculatedFieldView> calculatedFieldList(ResolutionContext& context);
 
-// Applies a placeholder's rule list to a value: the output and the messages of failing rules
-// (a failing rule passes its input on).
-struct RuleOutcome {
-  QString text;
-  QStringList errors;
-};
-RuleOutcome applyPlaceholderRules(const QString& value, const QString& rules);
-
 }  // namespace kestrel::data

@@ -136,7 +136,8 @@ TextBlock layoutText(const QString& text, const TextStyle& style, double boxWidt
       }
       qsizetype lineEnd = end;
       while (lineEnd > start && isBlank(clusters[lineEnd - 1])) --lineEnd;
-      if (!addLine(joined(clusters, start, lineEnd), m.width(clusters, start, lineEnd))) return block;
+      if (!addLine(joined(clusters, start, lineEnd), m.width(clusters, start, lineEnd)))
+        return block;
       start = end;
       while (start < clusters.size() && isBlank(clusters[start])) ++start;
     }

@@ -1,0 +1,163 @@
+// Drawing rules of each element type.
+#include "render/element_painter.h"
+
+#include "data/rules.h"
+#include "render/code_renderer.h"
+#include "render/image_loader.h"
+#include "render/symbol_painter.h"
+#include "render/text_layout.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrel::render {
+
+using document::LabelElement;
+
+namespace {
+
+QColor colourOr(const QString& text, const QColor& fallback) {
+  const QColor c(text);
+  return c.isValid() ? c : fallback;
+}
+
+void paintText(QPainter& painter, const LabelElement& e, const ElementPaintContext& ctx) {
+  const auto& t = *e.text();
+  const double k = ctx.dotsPerMm;
+  TextStyle style;
+  style.family = t.fontFamily;
+  style.pixelSize = t.fontSize * 25.4 / 72.0 * k;
+  style.bold = t.bold;
+  style.italic = t.italic;
+  style.underline = t.underline;
+  style.letterSpacing = t.letterSpacing * k;
+  style.lineHeight = t.lineHeight;
+  style.wrap = t.wrap;
+  const double boxW = e.w * k;
+  const double boxH = e.h * k;
+  if (t.autoShrink)
+    style.pixelSize = fittedTextSize(ctx.content, style, boxW, boxH, painter.device());
+  const TextBlock block = layoutText(ctx.content, style, boxW, boxH, painter.device());
+  drawTextBlock(painter, block, style, t.align, t.vAlign, boxW, boxH, colourOr(t.color, Qt::black));
+}
+
+void paintCode(QPainter& painter, const LabelElement& e, const ElementPaintContext& ctx) {
+  const auto& b = *e.barcode();
+  const QString human = b.displayRule.trimmed().isEmpty()
+                            ? ctx.content
+                            : data::applyRules(ctx.content, b.displayRule).text;
+  const CodeBitmap code = renderCode(b, ctx.content, e.w, e.h, ctx.dpi, human);
+  if (code.image.isNull()) return;
+  const double boxW = e.w * ctx.dotsPerMm;
+  const double boxH = e.h * ctx.dotsPerMm;
+  QRectF target(0, 0, boxW, boxH);
+  const bool square = b.kind == u"qrcode" || b.kind == u"datamatrix" || b.kind == u"azteccode";
+  if (square && code.ok()) {
+    const double m = std::min(boxW, boxH);
+    target = QRectF((boxW - m) / 2, (boxH - m) / 2, m, m);
+  }
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.drawImage(target, code.image);
+}
+
+void paintImage(QPainter& painter, const LabelElement& e, const ElementPaintContext& ctx) {
+  const auto& img = *e.image();
+  if (img.src.isEmpty()) return;
+  const bool inked = img.ink && isHexColour(*img.ink);
+  const auto image = inked ? loadInkedImage(img.src, *img.ink) : loadImage(img.src);
+  if (!image) return;
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.drawImage(QRectF(0, 0, e.w * ctx.dotsPerMm, e.h * ctx.dotsPerMm), image.value());
+}
+
+void paintLine(QPainter& painter, const LabelElement& e, const ElementPaintContext& ctx) {
+  const auto& l = *e.line();
+  const double t = std::max(0.5, l.strokeWidth * ctx.dotsPerMm);
+  QPen pen(colourOr(l.color, Qt::black), t);
+  pen.setCapStyle(Qt::FlatCap);
+  // Dash lengths are in units of the pen width: 4t on, 3t off.
+  if (l.dash) pen.setDashPattern({4, 3});
+  painter.setPen(pen);
+  painter.drawLine(QPointF(0, t / 2), QPointF(e.w * ctx.dotsPerMm, t / 2));
+}
+
+void setFillAndStroke(QPainter& painter, const QString& fill, const QString& stroke,
+                      double strokeWidth, double k) {
+  if (fill == u"transparent" || !QColor(fill).isValid())
+    painter.setBrush(Qt::NoBrush);
+  else
+    painter.setBrush(QColor(fill));
+  if (strokeWidth > 0) {
+    QPen pen(colourOr(stroke, Qt::black), strokeWidth * k);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+  } else {
+    painter.setPen(Qt::NoPen);
+  }
+}
+
+void paintRect(QPainter& painter, const LabelElement& e, const ElementPaintContext& ctx) {
+  const auto& r = *e.rect();
+  const double k = ctx.dotsPerMm;
+  setFillAndStroke(painter, r.fill, r.stroke, r.strokeWidth, k);
+  const QRectF box(0, 0, e.w * k, e.h * k);
+  if (r.cornerRadius > 0)
+    painter.drawRoundedRect(box, r.cornerRadius * k, r.cornerRadius * k);
+  else
+    painter.drawRect(box);
+}
+
+void paintEllipse(QPainter& painter, const LabelElement& e, const ElementPaintContext& ctx) {
+  const auto& el = *e.ellipse();
+  const double k = ctx.dotsPerMm;
+  setFillAndStroke(painter, el.fill, el.stroke, el.strokeWidth, k);
+  const QPointF centre(e.w * k / 2, e.h * k / 2);
+  painter.drawEllipse(centre, std::max(0.5, e.w * k / 2), std::max(0.5, e.h * k / 2));
+}
+
+void paintSymbol(QPainter& painter, const LabelElement& e, const ElementPaintContext& ctx) {
+  const auto& s = *e.symbol();
+  drawSymbol(painter, s.symbolId, QRectF(0, 0, e.w * ctx.dotsPerMm, e.h * ctx.dotsPerMm),
+             colourOr(s.color, Qt::black));
+}
+
+}  // namespace
+
+void paintElement(QPainter& painter, const LabelElement& e, const ElementPaintContext& ctx) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  painter.translate(e.x * ctx.dotsPerMm, e.y * ctx.dotsPerMm);
+  painter.rotate(e.rotation);
+  switch (e.type()) {
+    case document::ElementType::Text:
+      paintText(painter, e, ctx);
+      break;
+    case document::ElementType::Barcode:
+      paintCode(painter, e, ctx);
+      break;
+    case document::ElementType::Image:
+      paintImage(painter, e, ctx);
+      break;
+    case document::ElementType::Symbol:
+      paintSymbol(painter, e, ctx);
+      break;
+    case document::ElementType::Line:
+      paintLine(painter, e, ctx);
+      break;
+    case document::ElementType::Rect:
+      paintRect(painter, e, ctx);
+      break;
+    case document::ElementType::Ellipse:
+      paintEllipse(painter, e, ctx);
+      break;
+    case document::ElementType::Unknown:
+      break;
+  }
+  painter.restore();
+}
+
+}  // namespace kestrel::render

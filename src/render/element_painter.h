@@ -1,0 +1,22 @@
+// The one element painter: the rasterizer, the canvas, thumbnails and print previews all draw
+// elements through it, so what the canvas shows is what prints.
+#pragma once
+
+#include "document/label_template.h"
+
+class QPainter;
+
+namespace kestrel::render {
+
+struct ElementPaintContext {
+  double dotsPerMm = 1;  // painter units per millimetre
+  double dpi = 25.4;     // the output resolution codes are encoded for
+  // The element's content with placeholders already filled for the label (text and codes).
+  QString content;
+};
+
+// Draws one element at its position and rotation. The painter's state is restored.
+void paintElement(QPainter& painter, const document::LabelElement& element,
+                  const ElementPaintContext& context);
+
+}  // namespace kestrel::render

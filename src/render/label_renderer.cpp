@@ -1,0 +1,41 @@
+// renderLabel: resolve, then paint every shown element in stacking order.
+#include "render/label_renderer.h"
+
+#include "data/substitution.h"
+#include "render/element_painter.h"
+#include "render/units.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace kestrel::render {
+
+QImage renderLabel(const document::LabelTemplate& tpl,
+                   const std::optional<data::LabelRowRecord>& row, double dpi,
+                   const RenderOptions& options) {
+  const int width = std::max(1, mmToDots(tpl.label.widthMm, dpi));
+  const int height = std::max(1, mmToDots(tpl.label.heightMm, dpi));
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  // Font sizes convert through the image's resolution, so it carries the output dpi.
+  const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
+  image.fill(Qt::white);
+
+  data::ResolutionContext context(tpl, row, {options.counterStates, true, {}});
+  QPainter painter(&image);
+  for (const document::LabelElement& e : tpl.elements) {
+    if (!e.visible) continue;
+    if (!data::displayCondition(e, context).shown) continue;
+    ElementPaintContext paint;
+    paint.dotsPerMm = dpi / 25.4;
+    paint.dpi = dpi;
+    if (const auto content = e.content()) paint.content = data::substitute(*content, context);
+    paintElement(painter, e, paint);
+  }
+  painter.end();
+  return image;
+}
+
+}  // namespace kestrel::render

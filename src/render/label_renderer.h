@@ -1,0 +1,22 @@
+// Rendering one label for one data row at a resolution: every output path (previews, ZPL and
+// TSPL, driver pages, PDF, thumbnails) goes through here.
+#pragma once
+
+#include "data/label_row.h"
+#include "document/label_template.h"
+
+#include <QImage>
+
+namespace kestrel::render {
+
+struct RenderOptions {
+  document::Json counterStates = document::Json::object();
+};
+
+// White, opaque, anti-aliased; round(mm × dpi / 25.4) pixels each way. Safe on worker threads
+// (each call paints its own image).
+QImage renderLabel(const document::LabelTemplate& tpl,
+                   const std::optional<data::LabelRowRecord>& row, double dpi,
+                   const RenderOptions& options = {});
+
+}  // namespace kestrel::render
