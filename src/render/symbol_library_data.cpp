@@ -39,14 +39,31 @@ void SymbolMaker::setBox(double vbW, double vbH) {
 }
 
 void outline(SymbolShapes& s, const QList<QPointF>& points, double t) {
-  if (points.size() < 3) return;
-  // Starting mid-edge hides the stroke's round caps inside the band.
-  const QPointF start = (points[0] + points[1]) / 2;
-  QList<QPointF> path{start};
-  for (qsizetype i = 1; i < points.size(); ++i) path.append(points[i]);
-  path.append(points[0]);
-  path.append(start);
-  s.stroke(path, t);
+  const qsizetype n = points.size();
+  if (n < 3) return;
+  // Offset every corner along the bisector of its edges' normals with the stroke's mitre
+  // limit; an outer polygon and a reversed inner one make a band with no seam.
+  auto normal = [](QPointF a, QPointF b) {
+    const QPointF d = b - a;
+    const double len = std::hypot(d.x(), d.y());
+    return len == 0 ? QPointF() : QPointF(-d.y() / len, d.x() / len);
+  };
+  QList<QPointF> one;
+  QList<QPointF> other;
+  for (qsizetype i = 0; i < n; ++i) {
+    const QPointF before = normal(points[(i + n - 1) % n], points[i]);
+    const QPointF after = normal(points[i], points[(i + 1) % n]);
+    QPointF dir = before + after;
+    const double len = std::hypot(dir.x(), dir.y());
+    dir = len > 0 ? dir / len : after;
+    const double cosine = dir.x() * after.x() + dir.y() * after.y();
+    const QPointF offset = dir * (std::min(2.2, 1 / std::max(0.35, cosine)) * t / 2);
+    one.append(points[i] + offset);
+    other.append(points[i] - offset);
+  }
+  if (std::abs(polygonArea(one)) < std::abs(polygonArea(other))) std::swap(one, other);
+  solid(s, one);
+  s.polygon(other, polygonArea(other) > 0);
 }
 
 void solid(SymbolShapes& s, QList<QPointF> points) {

@@ -95,7 +95,6 @@ void appendFoodSymbols(QList<SymbolDef>& out) {
     m.s.arcBand(40, 50, 40, 31, 180, 180);
     m.s.rect(9, 46, 71, 8);
     m.s.arcBand(40, 50, 40, 31, 35, 125);
-    m.s.rect(0, 44, 9, 3);
   }
   const char* resinNames[7] = {"塑料 1 PET", "塑料 2 HDPE", "塑料 3 PVC", "塑料 4 LDPE",
                                "塑料 5 PP",  "塑料 6 PS",   "塑料 7 其他"};
@@ -136,10 +135,11 @@ void appendCareSymbols(QList<SymbolDef>& out) {
   {
     SymbolMaker m(out, "wash-hand", "care", "手洗", 100, 100, 9);
     deepTub(m.s);
-    m.s.bar(88, 8, 64, 30, 14);
-    m.s.bar(60, 30, 38, 40, 7);
-    m.s.bar(62, 36, 42, 50, 7);
-    m.s.bar(66, 40, 50, 56, 7);
+    // A hand reaching down into the water: arm, palm, thumb and four fingers.
+    m.s.bar(88, 7, 70, 22, 14);
+    m.s.roundRect(46, 18, 30, 22, 9);
+    m.s.bar(48, 26, 38, 36, 7);
+    for (int i = 0; i < 4; ++i) m.s.bar(50 + 7.3 * i, 36, 50 + 7.3 * i, 54 - 2 * (i % 3), 6);
   }
   {
     SymbolMaker m(out, "wash-no", "care", "不可水洗", 100, 100, 9);

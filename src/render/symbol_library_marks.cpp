@@ -195,15 +195,15 @@ void appendMedicalSymbols(QList<SymbolDef>& out) {
     marginText(m, qs("LATEX"), 78);
   }
   {
-    // Three crescents about a ring.
+    // Three crescents opening outwards, held together by a ring, with a clear centre.
     SymbolMaker m(out, "bio", "med", "生物危险", 100, 100, 9);
-    const QPointF c(50, 53);
+    const QPointF c(50, 54);
     for (double angle : {270.0, 30.0, 150.0}) {
       const double a = angle * std::numbers::pi / 180;
       const QPointF dir(std::cos(a), std::sin(a));
-      crescent(m.s, c + dir * 20, 25, c + dir * 31, 19);
+      crescent(m.s, c + dir * 25, 19, c + dir * 34, 14);
     }
-    m.s.ring(50, 53, 15, 5);
+    m.s.ring(50, 54, 17, 5);
   }
   {
     // A thermometer between an upper and a lower limit.

@@ -188,10 +188,12 @@ void appendShippingSymbols(QList<SymbolDef>& out) {
   }
   {
     SymbolMaker m(out, "no-hook", "ship", "禁用手钩", 100, 100, 9);
-    m.s.bar(56, 8, 56, 58, 8);
-    m.s.arcBand(44, 58, 16, 8, 0, 180);
-    m.s.bar(32, 58, 32, 48, 8);
-    crossBars(m.s, 12, 16, 88, 92, 7);
+    // A cargo hook: cross handle, shank and the curve with its point.
+    m.s.rect(36, 4, 42, 10);
+    m.s.rect(52, 14, 10, 44);
+    m.s.arcBand(40, 58, 22, 12, 0, 180);
+    m.s.bar(23, 58, 23, 44, 10);
+    crossBars(m.s, 10, 14, 90, 94, 6);
   }
   {
     SymbolMaker m(out, "cog", "ship", "重心", 100, 100, 9);
@@ -229,9 +231,15 @@ void appendSafetySymbols(QList<SymbolDef>& out) {
   {
     SymbolMaker m(out, "no-flame", "safe", "禁止明火", 100, 100, 9);
     prohibitionRing(m.s);
-    m.s.circle(50, 62, 15);
-    m.s.polygon({{50, 22}, {64, 56}, {36, 56}});
     prohibitionSlash(m.s);
+    m.part();
+    // A flame: round at the foot, its tip curling up to the right, a small tongue beside.
+    m.s.moveTo(32, 66);
+    m.s.arcTo(46, false, true, 62, 12);
+    m.s.arcTo(56, false, false, 68, 66);
+    m.s.arcTo(18, false, true, 32, 66);
+    m.s.close();
+    lens(m.s, {30, 62}, {36, 36}, 18);
   }
   {
     SymbolMaker m(out, "radiation", "safe", "电离辐射", 100, 100, 9);

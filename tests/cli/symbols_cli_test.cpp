@@ -8,16 +8,16 @@
 
 namespace {
 
-struct Run {
+struct CliRun {
   int exitCode = -1;
   QString out;
   QString err;
 };
 
-Run runCli(const QStringList& args) {
+CliRun runCli(const QStringList& args) {
   QProcess process;
   process.start(QString::fromUtf8(KESTREL_CLI), args);
-  Run run;
+  CliRun run;
   if (!process.waitForFinished(60000)) return run;
   run.exitCode = process.exitCode();
   run.out = QString::fromUtf8(process.readAllStandardOutput());
@@ -26,7 +26,7 @@ Run runCli(const QStringList& args) {
 }
 
 TEST(SymbolsCli, ListsIdsAndNamesInLibraryOrder) {
-  const Run run = runCli({QStringLiteral("symbols")});
+  const CliRun run = runCli({QStringLiteral("symbols")});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
   ASSERT_FALSE(lines.isEmpty());
@@ -38,9 +38,10 @@ TEST(SymbolsCli, ListsIdsAndNamesInLibraryOrder) {
 TEST(SymbolsCli, RendersOneSymbolOnWhiteAtTheRequestedSize) {
   QTemporaryDir dir;
   const QString out = dir.filePath(QStringLiteral("lot.png"));
-  const Run run = runCli({QStringLiteral("symbol"), QStringLiteral("lot"),
-                          QStringLiteral("--height"), QStringLiteral("6"), QStringLiteral("--dpi"),
-                          QStringLiteral("300"), QStringLiteral("-o"), out});
+  const CliRun run =
+      runCli({QStringLiteral("symbol"), QStringLiteral("lot"), QStringLiteral("--height"),
+              QStringLiteral("6"), QStringLiteral("--dpi"), QStringLiteral("300"),
+              QStringLiteral("-o"), out});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QImage image(out);
   ASSERT_FALSE(image.isNull());
@@ -55,8 +56,9 @@ TEST(SymbolsCli, RendersOneSymbolOnWhiteAtTheRequestedSize) {
 TEST(SymbolsCli, DefaultsToTheLibraryHeight) {
   QTemporaryDir dir;
   const QString out = dir.filePath(QStringLiteral("ce.png"));
-  const Run run = runCli({QStringLiteral("symbol"), QStringLiteral("ce"), QStringLiteral("--dpi"),
-                          QStringLiteral("254"), QStringLiteral("-o"), out});
+  const CliRun run =
+      runCli({QStringLiteral("symbol"), QStringLiteral("ce"), QStringLiteral("--dpi"),
+              QStringLiteral("254"), QStringLiteral("-o"), out});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QImage image(out);
   EXPECT_EQ(image.width(), 171);  // 17.12 mm at 10 dots per mm
@@ -90,7 +92,7 @@ TEST(SymbolsCli, BadInputGetsAMessageAndWritesNothing) {
        "无法写入文件"},
   };
   for (const Case& c : cases) {
-    const Run run = runCli(c.args);
+    const CliRun run = runCli(c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.message;
     EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(out)) << c.message;
