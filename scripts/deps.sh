@@ -11,6 +11,8 @@ PACKAGES=(
   libgl-dev
   # libraries
   nlohmann-json3-dev
+  # spreadsheets: xlsx read (zip + XML), xls read, CSV encoding detection, xlsx write
+  libzip-dev libpugixml-dev libfreexl-dev libuchardet-dev libxlsxwriter-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fonts the labels name
