@@ -139,6 +139,10 @@ host::Result<Workbook> readCsv(const QByteArray& bytes, const QString& sheetName
         } else {
           quoted = false;
         }
+      } else if (c == u'\r') {
+        // Line breaks inside a field become "\n" whatever the file used.
+        field += u'\n';
+        if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
       } else {
         field += c;
         if (field.size() > SpreadsheetLimits::kMaxCellChars)

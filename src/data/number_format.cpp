@@ -210,9 +210,8 @@ QString generalNumberText(double value) {
     return sign + fixedText(d);
   QString mantissa = d.digits.left(1);
   if (d.digits.size() > 1) mantissa += u'.' + d.digits.mid(1);
-  const QString exp = QStringLiteral("%1%2")
-                          .arg(d.exponent < 0 ? u'-' : u'+')
-                          .arg(std::abs(d.exponent), 2, 10, QLatin1Char('0'));
+  const QString exp = QString(QChar(d.exponent < 0 ? u'-' : u'+')) +
+                      QStringLiteral("%1").arg(std::abs(d.exponent), 2, 10, QLatin1Char('0'));
   return sign + mantissa + u'E' + exp;
 }
 

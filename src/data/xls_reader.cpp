@@ -47,7 +47,8 @@ host::Result<Workbook> readXls(const QByteArray& bytes) {
     return host::fail(damagedMessage(rc));
   }
   unsigned int info = 0;
-  if (freexl_get_info(handle.xls, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info != 0)
+  if (freexl_get_info(handle.xls, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
+      info == FREEXL_BIFF_OBFUSCATED)
     return host::fail(QStringLiteral("无法读取 xls 文件：工作簿有密码保护"));
   if (freexl_get_info(handle.xls, FREEXL_BIFF_VERSION, &info) == FREEXL_OK && info != 0 && info < 8)
     return host::fail(QStringLiteral(

@@ -14,13 +14,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run {
+struct CliRun {
   int exitCode = -1;
   QByteArray out;
   QString err;
 };
 
-Run runCli(const QStringList& args) {
+CliRun runCli(const QStringList& args) {
   QProcess process;
   process.start(QStringLiteral(KESTREL_CLI), QStringList{u"data"_s} + args);
   process.waitForFinished(60000);
@@ -32,7 +32,7 @@ QString fixture(const QString& name) {
   return QStringLiteral(KESTREL_FIXTURES "/data/") + name;
 }
 
-QJsonObject jsonOf(const Run& run) {
+QJsonObject jsonOf(const CliRun& run) {
   return QJsonDocument::fromJson(run.out).object();
 }
 
@@ -69,7 +69,7 @@ TEST(CliData, ImportsSpreadsheetsAsDataSources) {
   for (const auto& c : cases) {
     const QString file = QString::fromUtf16(c.file);
     SCOPED_TRACE(file.toStdString());
-    const Run run = runCli({fixture(file)});
+    const CliRun run = runCli({fixture(file)});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject source = jsonOf(run);
     EXPECT_EQ(strings(source[u"columns"_s]), c.columns);
@@ -90,7 +90,7 @@ TEST(CliData, FailuresExitWithTheMessage) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("not a workbook");
   file.close();
-  const Run run = runCli({bad});
+  const CliRun run = runCli({bad});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err.trimmed(), u"无法读取 xlsx 文件：文件已损坏或不是 Excel 工作簿"_s);
   EXPECT_TRUE(run.out.isEmpty());
@@ -108,13 +108,13 @@ TEST(CliData, MatchExportAndHeader) {
     "mapping":{},"variableDefaults":{"重量":"1kg"}})");
   file.close();
 
-  const Run match = runCli({u"match"_s, tpl, fixture(u"utf8_bom.csv"_s)});
+  const CliRun match = runCli({u"match"_s, tpl, fixture(u"utf8_bom.csv"_s)});
   ASSERT_EQ(match.exitCode, 0) << match.err.toStdString();
   const QJsonObject mapping = jsonOf(match);
   EXPECT_EQ(mapping, (QJsonObject{{u"名称"_s, u"品名"_s}, {u"批次"_s, u"批号"_s}}));
 
   const QString exported = dir.filePath(u"out.xlsx"_s);
-  const Run exportRun = runCli({u"export"_s, fixture(u"products.xls"_s), u"-o"_s, exported});
+  const CliRun exportRun = runCli({u"export"_s, fixture(u"products.xls"_s), u"-o"_s, exported});
   ASSERT_EQ(exportRun.exitCode, 0) << exportRun.err.toStdString();
   const QJsonObject again = jsonOf(runCli({exported}));
   const QJsonObject original = jsonOf(runCli({fixture(u"products.xls"_s)}));
@@ -122,7 +122,7 @@ TEST(CliData, MatchExportAndHeader) {
   EXPECT_EQ(again[u"rows"_s], original[u"rows"_s]);
 
   const QString header = dir.filePath(u"header.xlsx"_s);
-  const Run headerRun = runCli({u"header"_s, tpl, u"-o"_s, header});
+  const CliRun headerRun = runCli({u"header"_s, tpl, u"-o"_s, header});
   ASSERT_EQ(headerRun.exitCode, 0) << headerRun.err.toStdString();
   const QJsonObject headerData = jsonOf(runCli({header}));
   EXPECT_EQ(strings(headerData[u"columns"_s]), (QStringList{u"名称"_s, u"批次"_s, u"重量"_s}));

@@ -1,6 +1,7 @@
 // Automatic column matching, name similarity and the data variables of a template.
 #include "data/column_matching.h"
 #include "data/data_variables.h"
+#include "document/element_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -67,15 +68,12 @@ TEST(ColumnMatching, Cases) {
 
 TEST(DataVariables, OrderAndExclusions) {
   LabelTemplate tpl;
-  LabelElement a;
-  a.props = TextProps{};
-  a.text()->text = u"{{品名}} {{今天}} {{总价}} {{= 单价 * 数量}} {{序号}} {{流水}}"_s;
-  LabelElement b;
-  b.props = BarcodeProps{};
-  b.barcode()->value = u"{{条码}}{{品名}}"_s;
+  LabelElement a =
+      makeElement(ElementType::Text,
+                  Json{{"text", "{{品名}} {{今天}} {{总价}} {{= 单价 * 数量}} {{序号}} {{流水}}"}});
+  LabelElement b = makeElement(ElementType::Barcode, Json{{"value", "{{条码}}{{品名}}"}});
   b.showIf = u"[库存] > 0"_s;
-  LabelElement c;
-  c.props = LineProps{};
+  const LabelElement c = makeElement(ElementType::Line, Json::object());
   tpl.elements = {a, b, c};
   tpl.formulas = {Formula{u"总价"_s, u"单价 * 折扣"_s, {}, {}}};
   Counter counter;

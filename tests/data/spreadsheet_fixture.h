@@ -31,7 +31,10 @@ inline QByteArray zipPackage(const QList<QPair<QString, QByteArray>>& parts) {
     void* copy = std::malloc(size_t(std::max<qsizetype>(bytes.size(), 1)));
     std::memcpy(copy, bytes.constData(), size_t(bytes.size()));
     zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(bytes.size()), 1);
-    zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index =
+        zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE,
+                             1);  // fast for big parts
   }
   zip_close(archive);
   QFile file(QString::fromLocal8Bit(path));

@@ -6,6 +6,9 @@
 #include "data/xlsx_reader.h"
 #include "spreadsheet_fixture.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 using namespace kestrel::data;
 using namespace kestrel::data::testing;
 using namespace Qt::StringLiterals;
@@ -28,7 +31,7 @@ TEST(SpreadsheetReaders, ProductsFixtureGivesTheSameTableInXlsxAndXls) {
       list({u"型号", u"品名", u"批号", u"生产日期", u"条码", u"列6", u"批号_2", u"数量", u"编码"});
   struct Case {
     const char* file;
-    host::Result<Workbook> (*read)(const QByteArray&);
+    kestrel::host::Result<Workbook> (*read)(const QByteArray&);
     const char16_t* paddedCode;  // xls readers see only the number, not its "000000" format
   };
   const Case cases[] = {{"products.xlsx", readXlsx, u"000123"}, {"products.xls", readXls, u"123"}};
@@ -103,8 +106,7 @@ TEST(SpreadsheetReaders, CsvSeparatorsAndEncodingsTable) {
        {list({u"say \"hi\"", u"b"}), list({u"padded", u"2"})}},
       {utf16le, {list({u"a", u"b"}), list({u"1", u"2"})}},
       {utf16NoBom, {list({u"a", u"b"}), list({u"1", u"2"})}},
-      {QStringDecoder(QStringDecoder::Utf8).decode(QByteArray("x")).toUtf8() + "\n" +
-           QStringEncoder("GB18030").encode(u"中文"_s),
+      {QByteArray("x\n") + QByteArray(QStringEncoder("GB18030").encode(u"中文"_s)),
        {list({u"x"}), list({u"中文"})}},
   };
   for (const auto& c : cases) {

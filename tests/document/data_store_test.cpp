@@ -2,6 +2,7 @@
 // replace the data alone, and loading a template detects model master data.
 #include "document/document_store.h"
 #include "document/element_factory.h"
+#include "document/template_codec.h"
 
 #include <QSignalSpy>
 
