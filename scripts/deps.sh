@@ -13,6 +13,8 @@ PACKAGES=(
   nlohmann-json3-dev zlib1g-dev
   # barcode encoding (zint) and decoding (ZXing-C++, also used by import)
   libzint-dev libzxing-dev
+  # spreadsheets: xlsx read (zip + XML), xls read, CSV encoding detection, xlsx write
+  libzip-dev libpugixml-dev libfreexl-dev libuchardet-dev libxlsxwriter-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fonts the labels name

@@ -1,6 +1,9 @@
 // Document store operations.
 #include "document/document_store.h"
 
+#include "data/column_matching.h"
+#include "data/data_variables.h"
+#include "data/master_detail.h"
 #include "data/variable_rename.h"
 #include "document/element_factory.h"
 #include "document/identifiers.h"
@@ -68,7 +71,9 @@ void DocumentStore::setDirty(bool dirty) {
 void DocumentStore::resetDocument(const LabelTemplate& tpl, const std::optional<QString>& path,
                                   const std::optional<data::DataSource>& dataset) {
   template_ = normaliseTemplate(tpl);
-  dataset_ = dataset;
+  // Data saved without a master (older files, the session) gets the same model detection as
+  // an import.
+  dataset_ = dataset ? std::optional<data::DataSource>(data::detectMaster(*dataset)) : std::nullopt;
   past_.clear();
   future_.clear();
   filePath_ = path;
@@ -301,6 +306,40 @@ void DocumentStore::toggleVisible(const QString& id) {
 }
 
 // --- data and view ---
+
+void DocumentStore::setDataset(const std::optional<data::DataSource>& dataset) {
+  dataset_ = dataset;
+  previewRow_ = 0;
+  emit datasetChanged();
+  emit viewChanged();
+  if (dataset_) applyAutoMatch(true);
+}
+
+void DocumentStore::patchDataset(const data::DataSource& dataset) {
+  if (dataset_ == dataset) return;
+  dataset_ = dataset;
+  // A cell edit never removes rows, but a patch from elsewhere might.
+  const int rows = static_cast<int>(dataset_->rows.size());
+  if (previewRow_ > 0 && previewRow_ >= rows) {
+    previewRow_ = std::max(0, rows - 1);
+    emit viewChanged();
+  }
+  emit datasetChanged();
+}
+
+void DocumentStore::autoMatch() {
+  applyAutoMatch(false);
+}
+
+void DocumentStore::applyAutoMatch(bool onlyWhenChanged) {
+  if (!dataset_) return;
+  const StringMap mapping =
+      data::autoMatchColumns(data::dataVariables(template_), dataset_->columns);
+  if (onlyWhenChanged && mapping == template_.mapping) return;
+  LabelTemplate next = template_;
+  next.mapping = mapping;
+  applyEdit(next, false, Finish::Touch);
+}
 
 void DocumentStore::setPreviewRow(int row) {
   const int rows = dataset_ ? static_cast<int>(dataset_->rows.size()) : 0;

@@ -78,6 +78,15 @@ class DocumentStore : public QObject {
   void toggleVisible(const QString& id);
 
   // --- data and view state (no history) ---
+  // Attaches (or with nothing, detaches) a data source and starts the preview at its first
+  // row; an attached source runs automatic column matching, which marks the document dirty
+  // only when it changes the mapping.
+  void setDataset(const std::optional<data::DataSource>& dataset);
+  // Replaces the attached data source after cell edits; the document stays as dirty as it was.
+  void patchDataset(const data::DataSource& dataset);
+  // Replaces the mapping by automatic matching of the data variables against the attached
+  // columns ("重新自动匹配列"). Without a data source nothing happens.
+  void autoMatch();
   void setPreviewRow(int row);
   void select(const QStringList& ids);
   void setZoom(double zoom);
@@ -111,6 +120,7 @@ class DocumentStore : public QObject {
   void setTemplate(const LabelTemplate& next);
   void pruneSelection();
   void setDirty(bool dirty);
+  void applyAutoMatch(bool onlyWhenChanged);
   void resetDocument(const LabelTemplate& tpl, const std::optional<QString>& path,
                      const std::optional<data::DataSource>& dataset);
 

@@ -1,0 +1,220 @@
+// The xlsx, xls and csv readers on files saved by a real spreadsheet program and on
+// hand-made edge cases; every reader must give the same table for the same sheet.
+#include "data/csv_reader.h"
+#include "data/spreadsheet_import.h"
+#include "data/xls_reader.h"
+#include "data/xlsx_reader.h"
+#include "spreadsheet_fixture.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+using namespace kestrel::data;
+using namespace kestrel::data::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList list(std::initializer_list<const char16_t*> items) {
+  QStringList out;
+  for (const char16_t* s : items) out.append(QString::fromUtf16(s));
+  return out;
+}
+
+}  // namespace
+
+// products.xlsx and products.xls (LibreOffice): a blank first row, Chinese headers, a blank
+// header cell, a repeated header, a custom Chinese date format, a 13-digit barcode in a
+// General cell, a zero-padded "000000" number and a blank row between the data rows.
+TEST(SpreadsheetReaders, ProductsFixtureGivesTheSameTableInXlsxAndXls) {
+  const QStringList columns =
+      list({u"型号", u"品名", u"批号", u"生产日期", u"条码", u"列6", u"批号_2", u"数量", u"编码"});
+  struct Case {
+    const char* file;
+    kestrel::host::Result<Workbook> (*read)(const QByteArray&);
+    const char16_t* paddedCode;  // xls readers see only the number, not its "000000" format
+  };
+  const Case cases[] = {{"products.xlsx", readXlsx, u"000123"}, {"products.xls", readXls, u"123"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto book = c.read(fixtureBytes(QString::fromLatin1(c.file)));
+    ASSERT_TRUE(book) << book.error().toStdString();
+    ASSERT_EQ(book.value().sheets.size(), 1);
+    EXPECT_EQ(book.value().sheets[0].name, u"产品"_s);
+    const auto table = worksheetToTable(book.value().sheets[0]);
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->columns, columns);
+    const QList<QStringList> rows = {
+        list({u"A100", u"苹果汁", u"L001", u"2024-03-05", u"6901234567892", u"备注一", u"X1", u"12",
+              c.paddedCode}),
+        list({u"A100", u"苹果汁", u"L002", u"2024-12-31", u"6901234567892", u"", u"", u"1.5",
+              c.paddedCode}),
+        list({u"B200", u"橙汁", u"L003", u"2025-01-02", u"6920000000019", u"", u"", u"300",
+              c.paddedCode[0] == u'0' ? u"045678" : u"45678"}),
+    };
+    EXPECT_EQ(tableCells(*table), rows);
+  }
+}
+
+TEST(SpreadsheetReaders, CsvEncodingsAndQuoting) {
+  struct Case {
+    const char* file;
+    const char* encoding;
+    QStringList columns;
+    QList<QStringList> rows;
+  };
+  const Case cases[] = {
+      {"gbk.csv",
+       "GB18030",
+       list({u"品名", u"规格", u"条码", u"备注"}),
+       {list({u"苹果汁", u"500ml", u"6901234567892", u"含逗号,和\"引号\""}),
+        list({u"橙汁", u"1L", u"6920000000019", u"两行\n文本"}),
+        list({u"葡萄汁", u"250ml", u"6930000000028", u""})}},
+      {"utf8_bom.csv",
+       "UTF-8",
+       list({u"型号", u"品名", u"批号"}),
+       {list({u"A100", u"苹果汁", u"L001"}), list({u"A100", u"苹果汁", u"L002"})}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QByteArray bytes = fixtureBytes(QString::fromLatin1(c.file));
+    EXPECT_EQ(decodeCsvText(bytes).encoding, QString::fromLatin1(c.encoding));
+    auto book = readCsv(bytes, u"sheet"_s);
+    ASSERT_TRUE(book) << book.error().toStdString();
+    const auto table = worksheetToTable(book.value().sheets[0]);
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->columns, c.columns);
+    EXPECT_EQ(tableCells(*table), c.rows);
+  }
+}
+
+TEST(SpreadsheetReaders, CsvSeparatorsAndEncodingsTable) {
+  struct Case {
+    QByteArray bytes;
+    QList<QStringList> cells;  // header first
+  };
+  const QString text = u"名称;数量\n\"甲;乙\";3\n"_s;
+  QByteArray utf16le("\xFF\xFE", 2);
+  const QString utf16Text = u"a\tb\n1\t2\n"_s;
+  utf16le.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+  QByteArray utf16NoBom(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+  const Case cases[] = {
+      {text.toUtf8(), {list({u"名称", u"数量"}), list({u"甲;乙", u"3"})}},
+      {"x\ty\r\n1\t2", {list({u"x", u"y"}), list({u"1", u"2"})}},
+      {"a,b\r1,2\r", {list({u"a", u"b"}), list({u"1", u"2"})}},
+      {"\"say \"\"hi\"\"\",b\n\" padded \",2\n",
+       {list({u"say \"hi\"", u"b"}), list({u"padded", u"2"})}},
+      {utf16le, {list({u"a", u"b"}), list({u"1", u"2"})}},
+      {utf16NoBom, {list({u"a", u"b"}), list({u"1", u"2"})}},
+      {QByteArray("x\n") + QByteArray(QStringEncoder("GB18030").encode(u"中文"_s)),
+       {list({u"x"}), list({u"中文"})}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.toHex().toStdString());
+    auto book = readCsv(c.bytes, u"s"_s);
+    ASSERT_TRUE(book) << book.error().toStdString();
+    const auto table = worksheetToTable(book.value().sheets[0]);
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->columns, c.cells[0]);
+    EXPECT_EQ(tableCells(*table), c.cells.mid(1));
+  }
+}
+
+TEST(SpreadsheetReaders, XlsxCellKinds) {
+  const QByteArray styles =
+      "<numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy/m/d\"/></numFmts>"
+      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/><xf "
+      "numFmtId=\"2\"/></cellXfs>";
+  const QByteArray shared =
+      "<si><t>名称</t></si><si><r><t>富</t></r><r><t>文本</t></r><rPh><t>ふりがな</t></rPh></si>";
+  const QByteArray data =
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+      "t=\"inlineStr\"><is><t>内联</t></is></c>"
+      "<c r=\"C1\" t=\"b\"><v>1</v></c><c r=\"D1\" t=\"e\"><v>#N/A</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\" s=\"1\"><v>45356</v></c>"
+      "<c r=\"C2\" s=\"2\"><v>45356.5</v></c><c r=\"D2\" s=\"3\"><v>2.5</v></c>"
+      "<c r=\"E2\" t=\"str\"><f>A1&amp;\"x\"</f><v>名称x</v></c><c "
+      "r=\"F2\"><v>6901234567892</v></c></row>";
+  auto book = readXlsx(minimalXlsx(data, shared, styles));
+  ASSERT_TRUE(book) << book.error().toStdString();
+  const Worksheet& sheet = book.value().sheets[0];
+  ASSERT_EQ(sheet.rows.size(), 2);
+  ASSERT_EQ(sheet.columnCount, 6);
+  EXPECT_EQ(sheet.rows[0][0].text, u"名称"_s);
+  EXPECT_EQ(sheet.rows[0][1].text, u"内联"_s);
+  EXPECT_EQ(sheet.rows[0][2].text, u"TRUE"_s);
+  EXPECT_EQ(sheet.rows[0][3].text, u"#N/A"_s);
+  EXPECT_EQ(sheet.rows[1][0].text, u"富文本"_s);
+  EXPECT_EQ(sheet.rows[1][1].kind, SheetCell::Kind::Date);
+  EXPECT_EQ(sheet.rows[1][1].date, QDate(2024, 3, 5));
+  EXPECT_EQ(sheet.rows[1][2].date, QDate(2024, 3, 5));
+  EXPECT_EQ(sheet.rows[1][3].text, u"2.50"_s);
+  EXPECT_EQ(sheet.rows[1][4].text, u"名称x"_s);  // a formula gives its cached value
+  EXPECT_EQ(sheet.rows[1][5].text, u"6901234567892"_s);
+  EXPECT_TRUE(book.value().warnings.isEmpty());
+}
+
+TEST(SpreadsheetReaders, XlsxFormulaWithoutCachedValueIsReported) {
+  auto book =
+      readXlsx(minimalXlsx("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>总价</t></is></c></row>"
+                           "<row r=\"2\"><c r=\"A2\"><f>1+1</f></c></row><row r=\"3\"><c "
+                           "r=\"A3\"><f>2+2</f></c></row>"));
+  ASSERT_TRUE(book) << book.error().toStdString();
+  ASSERT_EQ(book.value().warnings.size(), 1);
+  EXPECT_EQ(
+      book.value().warnings[0],
+      u"工作表「Sheet1」有 2 个公式单元格没有保存计算结果（如 A2），已按空白导入；请在 Excel 中打开并保存后再导入"_s);
+}
+
+TEST(SpreadsheetReaders, BadInputEndsInAClearMessage) {
+  QByteArray truncatedXls = fixtureBytes(u"products.xls"_s);
+  truncatedXls.truncate(truncatedXls.size() / 2);
+  QByteArray bomb(SpreadsheetLimits::kMaxUncompressedBytes + 1024, ' ');
+  bomb.prepend("<worksheet><sheetData>");
+  struct Case {
+    const char* what;
+    QString fileName;
+    QByteArray bytes;
+    QString message;  // the start of the message
+  };
+  const Case cases[] = {
+      {"not a zip", u"a.xlsx"_s, "hello", u"无法读取 xlsx 文件：文件已损坏或不是 Excel 工作簿"_s},
+      {"zip without workbook", u"a.xlsx"_s, zipPackage({{u"x.txt"_s, "x"}}),
+       u"无法读取 xlsx 文件：文件已损坏或不是 Excel 工作簿"_s},
+      {"malformed XML", u"a.xlsx"_s, minimalXlsx("<row><c><v>1</v></row>"),
+       u"无法读取 xlsx 文件：xl/worksheets/sheet1.xml 不是有效的 XML"_s},
+      {"absurd shared string", u"a.xlsx"_s,
+       minimalXlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>99999999999</v></c></row>",
+                   "<si><t>a</t></si>"),
+       u"无法读取 xlsx 文件：工作表「Sheet1」的单元格 A1 引用了不存在的共享字符串（编号 99999999999，共 1 条）"_s},
+      {"huge used range", u"a.xlsx"_s,
+       minimalXlsx("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                   "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>"),
+       u"工作表「Sheet1」超过 100000 行"_s},
+      {"cell outside the grid", u"a.xlsx"_s,
+       minimalXlsx("<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row>"),
+       u"无法读取 xlsx 文件：工作表「Sheet1」的单元格位置 ZZZZ1 无效"_s},
+      {"zip bomb", u"a.xlsx"_s,
+       zipPackage({{u"xl/workbook.xml"_s,
+                    "<workbook><sheets><sheet name=\"s\" r:id=\"rId1\" "
+                    "xmlns:r=\"r\"/></sheets></workbook>"},
+                   {u"xl/_rels/workbook.xml.rels"_s,
+                    "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+                    "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                   {u"xl/worksheets/sheet1.xml"_s, bomb}}),
+       u"工作簿解压后超过 128 MB"_s},
+      {"truncated xls", u"a.xls"_s, truncatedXls, u"无法读取 xls 文件"_s},
+      {"xls that is text", u"a.xls"_s, "<html>not a workbook</html>", u"无法读取 xls 文件"_s},
+      {"unknown type", u"a.pdf"_s, "%PDF-1.4", u"不支持的文件类型，请选择 xlsx、xls 或 csv 文件"_s},
+      {"too long csv cell", u"a.csv"_s, "a\n" + QByteArray(40000, 'x'),
+       u"工作表「a」的单元格 A2 超过 32767 个字符，无法导入"_s},
+      {"too many csv columns", u"a.csv"_s, QByteArray(600, ','),
+       u"工作表「a」超过 512 列，无法导入"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto result = importSpreadsheet(c.fileName, c.bytes);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().startsWith(c.message)) << result.error().toStdString();
+  }
+}
