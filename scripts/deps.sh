@@ -11,6 +11,8 @@ PACKAGES=(
   libgl-dev
   # libraries
   nlohmann-json3-dev
+  # printing: libcups for the print service; a private scheduler, IPP tools and a bus for tests
+  libcups2-dev cups-daemon cups-client cups-ipp-utils dbus-daemon python3
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fonts the labels name
