@@ -7,7 +7,9 @@
 #   - "kestrel-paused": the same kind of raw queue, stopped ("paused");
 #   - "kestrel-ipp": an IPP Everywhere queue in front of an ippeveprinter simulation that keeps
 #     the PWG raster it receives in its spool folder;
-#   - "Kestrel PDF File" style file queue "kestrel-file" (device file:/dev/null), a virtual printer.
+#   - "kestrel-label": a label printer simulation (203 dpi, 4x6 in default, custom sizes from
+#     12.7 x 6.35 mm to 104 x 990 mm, no margins) whose PWG raster also stays in its spool folder;
+#   - "kestrel-file": a file queue (device file:/dev/null), a virtual printer.
 # The variables the tests need are written to BUILD_DIR/test-services.env.
 #
 # usage: scripts/test-services.sh start|stop [BUILD_DIR]
@@ -63,10 +65,10 @@ start_services() {
     printf 'SERVICE_RUN=%q\nSERVICE_PIDS=%q\n' "$RUN" "$PIDS" >"$STATE_FILE"
   }
   record_state
-  trap 'echo "test services: start failed, stopping" >&2; stop_services' ERR
+  trap 'echo "test services: start failed, stopping; logs:" >&2; tail -n 5 "$RUN"/log/*.log "$RUN"/log/*.out >&2 || true; stop_services' ERR
 
   mkdir -p "$RUN/etc/ppd" "$RUN/spool/tmp" "$RUN/cache" "$RUN/state" "$RUN/log" "$RUN/bin" \
-    "$RUN/sink" "$RUN/ipp-spool"
+    "$RUN/sink" "$RUN/ipp-spool" "$RUN/label-spool"
   # A private ServerBin: the stock programs plus our sink backend.
   for item in /usr/lib/cups/*; do ln -s "$item" "$RUN/bin/"; done
   rm "$RUN/bin/backend"; mkdir "$RUN/bin/backend"
@@ -135,11 +137,46 @@ CONF
   export CUPS_SERVERROOT="$RUN/etc"
   wait_for 10 lpstat -r
 
+  # A printer is ready once it answers Get-Printer-Attributes (whatever it reports).
+  cat >"$RUN/ready.test" <<'TEST'
+{
+  OPERATION Get-Printer-Attributes
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  STATUS successful-ok
+}
+TEST
   IPP_PORT=$(free_port)
   ippeveprinter -k -r off -n localhost -p "$IPP_PORT" -d "$RUN/ipp-spool" -c /bin/true \
     -f image/pwg-raster -M Kestrel -m "Test Everywhere" kestrel-ipp-sim >"$RUN/log/ippeveprinter.log" 2>&1 &
   PIDS="$PIDS $!"; record_state
-  wait_for 10 ipptool -q "ipp://localhost:$IPP_PORT/ipp/print" get-printer-attributes.test
+  wait_for 10 ipptool -q "ipp://localhost:$IPP_PORT/ipp/print" "$RUN/ready.test"
+
+  # The label printer is described by its attributes; ippeveprinter cannot take -f/-M/-m then.
+  cat >"$RUN/label.attrs" <<'ATTRS'
+ATTR resolution printer-resolution-default 203dpi
+ATTR resolution printer-resolution-supported 203dpi
+ATTR resolution pwg-raster-document-resolution-supported 203dpi
+ATTR keyword pwg-raster-document-type-supported black_1,sgray_8
+ATTR keyword print-color-mode-default monochrome
+ATTR keyword print-color-mode-supported monochrome
+ATTR boolean color-supported false
+ATTR keyword media-default oe_4x6-label_4x6in
+ATTR keyword media-supported oe_4x6-label_4x6in,oe_2x1-label_2x1in,custom_min_12.7x6.35mm,custom_max_104x990mm
+ATTR collection media-size-supported {MEMBER integer x-dimension 10160 MEMBER integer y-dimension 15240},{MEMBER integer x-dimension 5080 MEMBER integer y-dimension 2540},{MEMBER rangeOfInteger x-dimension 1270-10400 MEMBER rangeOfInteger y-dimension 635-99000}
+ATTR collection media-col-default {MEMBER collection media-size {MEMBER integer x-dimension 10160 MEMBER integer y-dimension 15240} MEMBER integer media-left-margin 0 MEMBER integer media-right-margin 0 MEMBER integer media-top-margin 0 MEMBER integer media-bottom-margin 0}
+ATTR integer media-left-margin-supported 0
+ATTR integer media-right-margin-supported 0
+ATTR integer media-top-margin-supported 0
+ATTR integer media-bottom-margin-supported 0
+ATTRS
+  LABEL_PORT=$(free_port)
+  ippeveprinter -k -r off -n localhost -p "$LABEL_PORT" -d "$RUN/label-spool" -c /bin/true \
+    -a "$RUN/label.attrs" kestrel-label-sim >"$RUN/log/label-printer.log" 2>&1 &
+  PIDS="$PIDS $!"; record_state
+  wait_for 10 ipptool -q "ipp://localhost:$LABEL_PORT/ipp/print" "$RUN/ready.test"
 
   lpadmin -p kestrel-raw -E -v kestrelsink:/raw -D "Kestrel raw sink" -L "test bench"
   lpadmin -p kestrel-paused -E -v kestrelsink:/paused
@@ -147,6 +184,14 @@ CONF
   lpadmin -p kestrel-file -E -v file:///dev/null
   lpadmin -p kestrel-ipp -E -v "ipp://localhost:$IPP_PORT/ipp/print" -m everywhere
   wait_for 30 sh -c "lpoptions -p kestrel-ipp | grep -q 'IPP Everywhere'"
+  # The PPD generated for an attribute-described printer only takes URF: let PWG raster pass
+  # through unchanged, and name its default page so the queue reports a default medium.
+  lpadmin -p kestrel-label -E -v "ipp://localhost:$LABEL_PORT/ipp/print" -m everywhere
+  wait_for 30 sh -c "lpoptions -p kestrel-label | grep -q 'IPP Everywhere'"
+  sed -E -e 's|^\*cupsFilter2: "image/urf image/urf 100 -"|*cupsFilter2: "image/pwg-raster image/pwg-raster 100 -"|' \
+    -e 's/^\*Default(PageSize|PageRegion|ImageableArea|PaperDimension): 4x6$/*Default\1: 4x6.Borderless/' \
+    "$RUN/etc/ppd/kestrel-label.ppd" >"$RUN/label.ppd"
+  lpadmin -p kestrel-label -E -v "ipp://localhost:$LABEL_PORT/ipp/print" -P "$RUN/label.ppd" 2>/dev/null
   lpadmin -d kestrel-raw
 
   cat >"$ENV_FILE" <<ENV
@@ -159,6 +204,8 @@ KESTREL_TEST_PAUSED_QUEUE=kestrel-paused
 KESTREL_TEST_FILE_QUEUE=kestrel-file
 KESTREL_TEST_IPP_QUEUE=kestrel-ipp
 KESTREL_TEST_IPP_SPOOL=$RUN/ipp-spool
+KESTREL_TEST_LABEL_QUEUE=kestrel-label
+KESTREL_TEST_LABEL_SPOOL=$RUN/label-spool
 ENV
   trap - ERR
   echo "test services: running in $RUN (environment in $ENV_FILE)"

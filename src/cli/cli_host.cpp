@@ -44,7 +44,8 @@ std::optional<host::Json> parseArguments(const std::string& text) {
 }
 
 QByteArray resultLine(const host::Json& value) {
-  return QByteArray::fromStdString(value.dump(-1, ' ', false, host::Json::error_handler_t::replace));
+  return QByteArray::fromStdString(
+      value.dump(-1, ' ', false, host::Json::error_handler_t::replace));
 }
 
 // One command per line; each answer is one line, so a reader can pair them up in order.
@@ -108,10 +109,11 @@ int runHostCli(const QStringList& args) {
 }
 
 namespace {
-const CliRegistration registration("host",
-                                   "host [COMMAND [JSON]]                    call one host command (or read\n"
-                                   "                                         COMMAND JSON lines from stdin)",
-                                   runHostCli);
+const CliRegistration registration(
+    "host",
+    "host [COMMAND [JSON]]                    call one host command (or read\n"
+    "                                         COMMAND JSON lines from stdin)",
+    runHostCli);
 }  // namespace
 
 }  // namespace kestrel::cli

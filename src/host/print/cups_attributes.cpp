@@ -18,12 +18,12 @@ struct PaperName {
 };
 
 constexpr std::array<PaperName, 7> kPapers{{{9, "iso_a4_210x297mm", 21000, 29700},
-                                           {11, "iso_a5_148x210mm", 14800, 21000},
-                                           {70, "iso_a6_105x148mm", 10500, 14800},
-                                           {8, "iso_a3_297x420mm", 29700, 42000},
-                                           {1, "na_letter_8.5x11in", 21590, 27940},
-                                           {5, "na_legal_8.5x14in", 21590, 35560},
-                                           {13, "jis_b5_182x257mm", 18200, 25700}}};
+                                            {11, "iso_a5_148x210mm", 14800, 21000},
+                                            {70, "iso_a6_105x148mm", 10500, 14800},
+                                            {8, "iso_a3_297x420mm", 29700, 42000},
+                                            {1, "na_letter_8.5x11in", 21590, 27940},
+                                            {5, "na_legal_8.5x14in", 21590, 35560},
+                                            {13, "jis_b5_182x257mm", 18200, 25700}}};
 
 QString baseReason(const QString& reason) {
   for (const char* suffix : {"-error", "-warning", "-report"}) {
@@ -45,7 +45,8 @@ bool hasReason(const QStringList& reasons, std::initializer_list<const char*> na
 }
 
 std::optional<MediaSize> collectionSize(ipp_t* collection) {
-  ipp_t* size = ippGetCollection(ippFindAttribute(collection, "media-size", IPP_TAG_BEGIN_COLLECTION), 0);
+  ipp_t* size =
+      ippGetCollection(ippFindAttribute(collection, "media-size", IPP_TAG_BEGIN_COLLECTION), 0);
   if (!size) return std::nullopt;
   ipp_attribute_t* x = ippFindAttribute(size, "x-dimension", IPP_TAG_INTEGER);
   ipp_attribute_t* y = ippFindAttribute(size, "y-dimension", IPP_TAG_INTEGER);
@@ -59,7 +60,8 @@ int collectionInteger(ipp_t* collection, const char* name, int fallback) {
 }
 
 std::optional<MediaSize> defaultMedia(ipp_t* attrs) {
-  if (ipp_attribute_t* col = ippFindAttribute(attrs, "media-col-default", IPP_TAG_BEGIN_COLLECTION)) {
+  if (ipp_attribute_t* col =
+          ippFindAttribute(attrs, "media-col-default", IPP_TAG_BEGIN_COLLECTION)) {
     if (auto size = collectionSize(ippGetCollection(col, 0))) return size;
   }
   if (ipp_attribute_t* media = ippFindAttribute(attrs, "media-default", IPP_TAG_ZERO)) {
@@ -132,7 +134,8 @@ quint32 jobStatusBits(int state, const QStringList& jobReasons, const QStringLis
   if (state == IPP_JSTATE_PROCESSING || state == IPP_JSTATE_STOPPED) {
     if (hasReason(printerReasons, {"media-empty", "media-needed"})) status |= js::kPaperOut;
     if (hasReason(printerReasons, {"offline", "connecting-to-device"})) status |= js::kOffline;
-    if (hasReason(printerReasons, {"media-jam", "door-open", "toner-empty", "marker-supply-empty"})) {
+    if (hasReason(printerReasons,
+                  {"media-jam", "door-open", "toner-empty", "marker-supply-empty"})) {
       status |= js::kUserIntervention;
     }
   }
@@ -170,7 +173,8 @@ PrinterEntry printerEntry(const QString& name, ipp_t* attrs) {
   entry.port = text(attrs, "device-uri");
   entry.location = text(attrs, "printer-location");
   entry.comment = text(attrs, "printer-info");
-  ipp_attribute_t* accepting = ippFindAttribute(attrs, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+  ipp_attribute_t* accepting =
+      ippFindAttribute(attrs, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
   entry.status = printerStatusBits(integer(attrs, "printer-state", IPP_PSTATE_IDLE),
                                    keywords(attrs, "printer-state-reasons"),
                                    !accepting || ippGetBoolean(accepting, 0));
@@ -204,7 +208,8 @@ std::optional<std::pair<int, int>> defaultResolution(ipp_t* attrs) {
 
 QList<std::pair<int, int>> supportedResolutions(ipp_t* attrs) {
   QList<std::pair<int, int>> list;
-  ipp_attribute_t* attr = ippFindAttribute(attrs, "printer-resolution-supported", IPP_TAG_RESOLUTION);
+  ipp_attribute_t* attr =
+      ippFindAttribute(attrs, "printer-resolution-supported", IPP_TAG_RESOLUTION);
   for (int i = 0; attr && i < ippGetCount(attr); ++i) {
     ipp_res_t units;
     int y = 0;
@@ -220,10 +225,10 @@ std::optional<DeviceMode> defaultDeviceMode(ipp_t* attrs) {
   if (!media && !resolution) return std::nullopt;
   DeviceMode mode;
   mode.fields = dm_field::kOrientation | dm_field::kCopies | dm_field::kColor;
-  mode.orientation = integer(attrs, "orientation-requested-default", IPP_ORIENT_PORTRAIT) ==
-                             IPP_ORIENT_LANDSCAPE
-                         ? kLandscape
-                         : kPortrait;
+  mode.orientation =
+      integer(attrs, "orientation-requested-default", IPP_ORIENT_PORTRAIT) == IPP_ORIENT_LANDSCAPE
+          ? kLandscape
+          : kPortrait;
   mode.copies = qint16(std::clamp(integer(attrs, "copies-default", 1), 1, 32767));
   mode.color = text(attrs, "print-color-mode-default") == u"color" ? kColorColor : kColorMonochrome;
   if (media) {
@@ -248,7 +253,8 @@ std::optional<DeviceMode> defaultDeviceMode(ipp_t* attrs) {
 }
 
 bool hasSizeRange(ipp_t* attrs) {
-  ipp_attribute_t* sizes = ippFindAttribute(attrs, "media-size-supported", IPP_TAG_BEGIN_COLLECTION);
+  ipp_attribute_t* sizes =
+      ippFindAttribute(attrs, "media-size-supported", IPP_TAG_BEGIN_COLLECTION);
   for (int i = 0; sizes && i < ippGetCount(sizes); ++i) {
     ipp_t* size = ippGetCollection(sizes, i);
     if (ippFindAttribute(size, "x-dimension", IPP_TAG_RANGE)) return true;
@@ -257,7 +263,8 @@ bool hasSizeRange(ipp_t* attrs) {
 }
 
 bool takesSize(ipp_t* attrs, const MediaSize& wanted) {
-  ipp_attribute_t* sizes = ippFindAttribute(attrs, "media-size-supported", IPP_TAG_BEGIN_COLLECTION);
+  ipp_attribute_t* sizes =
+      ippFindAttribute(attrs, "media-size-supported", IPP_TAG_BEGIN_COLLECTION);
   for (int i = 0; sizes && i < ippGetCount(sizes); ++i) {
     ipp_t* size = ippGetCollection(sizes, i);
     auto fits = [&](const char* name, int value) {
@@ -301,10 +308,9 @@ DeviceMode correctDeviceMode(ipp_t* attrs, const DeviceMode& defaults, const Dev
     }
   }
   if (request.printQuality > 0 &&
-      !supportedResolutions(attrs).contains(std::pair<int, int>{request.printQuality,
-                                                                request.yResolution > 0
-                                                                    ? request.yResolution
-                                                                    : request.printQuality})) {
+      !supportedResolutions(attrs).contains(std::pair<int, int>{
+          request.printQuality,
+          request.yResolution > 0 ? request.yResolution : request.printQuality})) {
     corrected.printQuality = defaults.printQuality;
     corrected.yResolution = defaults.yResolution;
   }
@@ -335,7 +341,8 @@ std::optional<PageSetup> pageSetup(ipp_t* attrs, const std::optional<DeviceMode>
   if (chosen.orientation == kLandscape) setup.landscape = !setup.landscape;
   setup.dpiX = chosen.printQuality > 0 ? chosen.printQuality : resolution->first;
   setup.dpiY = chosen.yResolution > 0 ? chosen.yResolution : setup.dpiX;
-  if (ipp_attribute_t* col = ippFindAttribute(attrs, "media-col-default", IPP_TAG_BEGIN_COLLECTION)) {
+  if (ipp_attribute_t* col =
+          ippFindAttribute(attrs, "media-col-default", IPP_TAG_BEGIN_COLLECTION)) {
     ipp_t* media = ippGetCollection(col, 0);
     setup.marginLeft = collectionInteger(media, "media-left-margin", 0);
     setup.marginTop = collectionInteger(media, "media-top-margin", 0);

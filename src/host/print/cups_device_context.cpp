@@ -88,8 +88,8 @@ class CupsDeviceContext final : public DeviceContext {
       return std::nullopt;
     }
     jobId_ = id;
-    if (cupsStartDocument(http_.get(), queue.constData(), id, title.constData(),
-                          "image/pwg-raster", 1) != HTTP_STATUS_CONTINUE) {
+    if (cupsStartDocument(http_.get(), queue.constData(), id, title.constData(), "image/pwg-raster",
+                          1) != HTTP_STATUS_CONTINUE) {
       lastError_ = quint32(cupsLastError());
       cancelJob();
       return std::nullopt;
@@ -114,8 +114,8 @@ class CupsDeviceContext final : public DeviceContext {
       return 0;
     }
     QPainter painter(&page_);
-    painter.setClipRect(QRect(metrics_.physicalOffsetX, metrics_.physicalOffsetY,
-                              metrics_.horzRes, metrics_.vertRes));
+    painter.setClipRect(QRect(metrics_.physicalOffsetX, metrics_.physicalOffsetY, metrics_.horzRes,
+                              metrics_.vertRes));
     const QRect target = destination.translated(metrics_.physicalOffsetX, metrics_.physicalOffsetY);
     if (target.size() == image.size()) {
       painter.drawImage(target.topLeft(), image);
@@ -196,8 +196,9 @@ class CupsDeviceContext final : public DeviceContext {
  private:
   static ssize_t writeToJob(void* context, unsigned char* buffer, size_t length) {
     auto* self = static_cast<CupsDeviceContext*>(context);
-    if (!self->http_ || cupsWriteRequestData(self->http_.get(), reinterpret_cast<const char*>(buffer),
-                                             length) != HTTP_STATUS_CONTINUE) {
+    if (!self->http_ ||
+        cupsWriteRequestData(self->http_.get(), reinterpret_cast<const char*>(buffer), length) !=
+            HTTP_STATUS_CONTINUE) {
       self->writeFailed_ = true;
       self->lastError_ = quint32(cupsLastError());
       return -1;
@@ -207,7 +208,8 @@ class CupsDeviceContext final : public DeviceContext {
 
   static ssize_t writeToFile(void* context, unsigned char* buffer, size_t length) {
     auto* self = static_cast<CupsDeviceContext*>(context);
-    if (self->file_->write(reinterpret_cast<const char*>(buffer), qint64(length)) != qint64(length)) {
+    if (self->file_->write(reinterpret_cast<const char*>(buffer), qint64(length)) !=
+        qint64(length)) {
       self->writeFailed_ = true;
       self->lastError_ = quint32(errno ? errno : EIO);
       return -1;

@@ -15,7 +15,8 @@ using namespace cups;
 
 class CupsRawPrinter final : public RawPrinter {
  public:
-  CupsRawPrinter(Http http, QString printer) : http_(std::move(http)), printer_(std::move(printer)) {}
+  CupsRawPrinter(Http http, QString printer)
+      : http_(std::move(http)), printer_(std::move(printer)) {}
   ~CupsRawPrinter() override {
     if (documentOpen_) abort();
   }
@@ -199,7 +200,8 @@ Result<ProbeData> CupsSpooler::probe(const QString& printer) {
   data.port = text(attrs, "device-uri");
   // Extents from the supported sizes: a range when the printer has one, else the listed sizes.
   int minW = INT_MAX, minL = INT_MAX, maxW = 0, maxL = 0;
-  ipp_attribute_t* sizes = ippFindAttribute(attrs, "media-size-supported", IPP_TAG_BEGIN_COLLECTION);
+  ipp_attribute_t* sizes =
+      ippFindAttribute(attrs, "media-size-supported", IPP_TAG_BEGIN_COLLECTION);
   for (int i = 0; sizes && i < ippGetCount(sizes); ++i) {
     ipp_t* size = ippGetCollection(sizes, i);
     auto bounds = [&](const char* name, int& low, int& high) {
@@ -218,7 +220,9 @@ Result<ProbeData> CupsSpooler::probe(const QString& printer) {
     bounds("y-dimension", minL, maxL);
   }
   auto extent = [](int width, int length) {
-    const auto tenths = [](int hundredths) { return quint32(std::clamp(hundredths / 10, 0, 0xffff)); };
+    const auto tenths = [](int hundredths) {
+      return quint32(std::clamp(hundredths / 10, 0, 0xffff));
+    };
     return qint32(tenths(width) | (tenths(length) << 16));
   };
   if (maxW > 0 && maxL > 0) {
@@ -226,7 +230,8 @@ Result<ProbeData> CupsSpooler::probe(const QString& printer) {
     data.maxExtent = extent(maxW, maxL);
   }
   const QStringList media = keywords(attrs, "media-supported");
-  for (qint16 id : {qint16(9), qint16(11), qint16(70), qint16(8), qint16(1), qint16(5), qint16(13)}) {
+  for (qint16 id :
+       {qint16(9), qint16(11), qint16(70), qint16(8), qint16(1), qint16(5), qint16(13)}) {
     if (takesSize(attrs, *paperSize(id))) data.papers.append(id);
   }
   if (hasSizeRange(attrs)) data.papers.append(kPaperUser);

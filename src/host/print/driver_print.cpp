@@ -55,7 +55,8 @@ class DriverJob {
                                 .arg(blit)
                                 .arg(endPage);
     if (blit <= 0 || endPage <= 0) {
-      return fail(QStringLiteral("页面绘制失败（%1），错误码 %2").arg(pageLog).arg(context_->lastError()));
+      return fail(
+          QStringLiteral("页面绘制失败（%1），错误码 %2").arg(pageLog).arg(context_->lastError()));
     }
     ++pages_;
     // The log stays short on long jobs: the first pages tell how every page went.

@@ -48,7 +48,7 @@ struct FakeDocument {
   QString outputFile;
   quint32 jobId = 0;
   bool raw = false;
-  QByteArray data;  // raw documents
+  QByteArray data;                       // raw documents
   std::optional<DeviceMode> deviceMode;  // driver documents: what the context was created with
   std::vector<FakeDrawnPage> pages;
   bool ended = false;

@@ -17,12 +17,12 @@ struct StandardPaper {
 };
 
 constexpr std::array<StandardPaper, 7> kStandardPapers{{{"A4", 210, 297, 9},
-                                                       {"A5", 148, 210, 11},
-                                                       {"A6", 105, 148, 70},
-                                                       {"A3", 297, 420, 8},
-                                                       {"Letter", 215.9, 279.4, 1},
-                                                       {"Legal", 215.9, 355.6, 5},
-                                                       {"B5", 182, 257, 13}}};
+                                                        {"A5", 148, 210, 11},
+                                                        {"A6", 105, 148, 70},
+                                                        {"A3", 297, 420, 8},
+                                                        {"Letter", 215.9, 279.4, 1},
+                                                        {"Legal", 215.9, 355.6, 5},
+                                                        {"B5", 182, 257, 13}}};
 
 constexpr quint32 kPaperFields = dm_field::kOrientation | dm_field::kPaperSize |
                                  dm_field::kPaperLength | dm_field::kPaperWidth |
@@ -65,8 +65,9 @@ QString labelFormName(double widthMm, double heightMm) {
 
 QString describeDeviceMode(const std::optional<DeviceMode>& mode) {
   if (!mode) return QStringLiteral("devmode: none");
-  return QStringLiteral("devmode: fields=0x%1 paperSize=%2 w=%3 l=%4 orient=%5 copies=%6 "
-                        "quality=%7 yres=%8")
+  return QStringLiteral(
+             "devmode: fields=0x%1 paperSize=%2 w=%3 l=%4 orient=%5 copies=%6 "
+             "quality=%7 yres=%8")
       .arg(QString::number(mode->fields, 16))
       .arg(mode->paperSize)
       .arg(mode->paperWidth)
@@ -148,7 +149,8 @@ PaperChoice negotiatePaper(Spooler& spooler, const PrintJobSpec& spec) {
     return {corrected, true, QStringLiteral("form:") + form.name};
   }
 
-  return {custom, false, QStringLiteral("驱动未接受自定义纸张尺寸，请在打印机首选项中手动设置标签尺寸")};
+  return {custom, false,
+          QStringLiteral("驱动未接受自定义纸张尺寸，请在打印机首选项中手动设置标签尺寸")};
 }
 
 }  // namespace kestrel::host::print

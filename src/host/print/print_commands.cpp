@@ -45,9 +45,8 @@ void registerPrintCommands(CommandTable& table, std::shared_ptr<Spooler> spooler
   service->spooler = std::move(spooler);
   const auto worker = CommandThread::Worker;
 
-  table.add("list_printers", {}, worker, [service](const CommandArgs&) {
-    return listPrinters(*service->spooler);
-  });
+  table.add("list_printers", {}, worker,
+            [service](const CommandArgs&) { return listPrinters(*service->spooler); });
 
   table.add("job_status", {{"printer", ArgType::String}, {"jobId", ArgType::UInt32}}, worker,
             [service](const CommandArgs& args) {
@@ -59,18 +58,17 @@ void registerPrintCommands(CommandTable& table, std::shared_ptr<Spooler> spooler
               return probePrinter(*service->spooler, args.string("printer"));
             });
 
-  table.add("print_raw",
-            {{"printer", ArgType::String},
-             {"jobName", ArgType::String},
-             {"dataBase64", ArgType::String}},
-            worker, [service](const CommandArgs& args) -> Result<Json> {
-              auto bytes = decodeBase64(args.string("dataBase64"));
-              if (!bytes) return fail(QStringLiteral("指令数据解码失败: ") + bytes.error());
-              auto jobId = printRaw(*service->spooler, args.string("printer"),
-                                    args.string("jobName"), bytes.value());
-              if (!jobId) return Failure{jobId.error()};
-              return Json(jobId.value());
-            });
+  table.add(
+      "print_raw",
+      {{"printer", ArgType::String}, {"jobName", ArgType::String}, {"dataBase64", ArgType::String}},
+      worker, [service](const CommandArgs& args) -> Result<Json> {
+        auto bytes = decodeBase64(args.string("dataBase64"));
+        if (!bytes) return fail(QStringLiteral("指令数据解码失败: ") + bytes.error());
+        auto jobId = printRaw(*service->spooler, args.string("printer"), args.string("jobName"),
+                              bytes.value());
+        if (!jobId) return Failure{jobId.error()};
+        return Json(jobId.value());
+      });
 
   table.add("print_begin", {{"spec", ArgType::Object}}, worker,
             [service](const CommandArgs& args) -> Result<Json> {
@@ -106,8 +104,8 @@ void registerPrintCommands(CommandTable& table, std::shared_ptr<Spooler> spooler
             [service](const CommandArgs& args) -> Result<Json> {
               auto job = readBitmapPrintJob(args.json("job"), "job", "print_bitmaps");
               if (!job) return Failure{job.error()};
-              auto pages = decodeAll(job.value().pagesBase64,
-                                     QStringLiteral("页面图片 base64 解码失败: "));
+              auto pages =
+                  decodeAll(job.value().pagesBase64, QStringLiteral("页面图片 base64 解码失败: "));
               if (!pages) return Failure{pages.error()};
               PrintJobSpec spec = job.value().spec;
               spec.kind = QStringLiteral("driver");

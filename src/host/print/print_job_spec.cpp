@@ -53,6 +53,10 @@ Result<bool> readBool(const Json& value) {
 }
 
 Result<quint64> readUnsigned(const Json& value, quint64 max, const char* typeName) {
+  // Records built in code may carry a non-negative number as a signed integer.
+  if (value.is_number_integer() && value.get<qint64>() >= 0 && value.get<quint64>() <= max) {
+    return value.get<quint64>();
+  }
   if (value.is_number_unsigned() && value.get<quint64>() <= max) return value.get<quint64>();
   if (value.is_number_integer()) {
     return fail(QStringLiteral("invalid value: %1, expected %2")
@@ -65,8 +69,8 @@ Result<quint64> readUnsigned(const Json& value, quint64 max, const char* typeNam
 // (returns false when it does not know the key, which is then ignored).
 template <typename Extra>
 Result<void> readMembers(const Json& value, PrintJobSpec& spec, bool withPages, Extra extra) {
-  if (!value.is_object()) return invalidType(value, withPages ? "struct BitmapPrintJob"
-                                                              : "struct PrintJobSpec");
+  if (!value.is_object())
+    return invalidType(value, withPages ? "struct BitmapPrintJob" : "struct PrintJobSpec");
   std::set<std::string> seen;
   // Iterate the stored members themselves: a repeated key stays visible here.
   for (const auto& [key, member] : value.items()) {

@@ -90,7 +90,7 @@ bool isVirtualPrinter(const QString& name, const QString& driver, const QString&
   }
   const QByteArray text = (driver + u' ' + name + u' ' + port).toUtf8().toLower();
   static const std::array<const char*, 16> kKeywords{
-      "pdf",   "xps",     "fax",     "传真", "onenote", "wps",    "foxit",    "福昕",
+      "pdf",   "xps",     "fax",  "传真",    "onenote", "wps",    "foxit",    "福昕",
       "adobe", "virtual", "虚拟", "cutepdf", "doro",    "snagit", "evernote", "image writer"};
   return std::any_of(kKeywords.begin(), kKeywords.end(),
                      [&](const char* keyword) { return text.contains(keyword); });
@@ -114,8 +114,8 @@ Json printerInfoRecord(const PrinterEntry& entry, const QString& defaultName) {
     paperW = landscape ? length : width;
     paperH = landscape ? width : length;
   }
-  const bool offline = (entry.status & printer_status::kOffline) ||
-                       (entry.attributes & kAttributeWorkOffline);
+  const bool offline =
+      (entry.status & printer_status::kOffline) || (entry.attributes & kAttributeWorkOffline);
   Json record = Json::object();
   record["name"] = utf8(entry.name);
   record["is_default"] = !defaultName.isEmpty() && entry.name == defaultName;
@@ -124,7 +124,8 @@ Json printerInfoRecord(const PrinterEntry& entry, const QString& defaultName) {
   record["location"] = utf8(entry.location);
   record["comment"] = utf8(entry.comment);
   record["status"] = entry.status;
-  record["status_text"] = utf8(printerStatusWords(entry.status, entry.attributes).join(kWordSeparator));
+  record["status_text"] =
+      utf8(printerStatusWords(entry.status, entry.attributes).join(kWordSeparator));
   record["offline"] = offline;
   record["is_virtual"] = isVirtualPrinter(entry.name, entry.driver, entry.port);
   record["jobs"] = entry.jobs;

@@ -43,10 +43,9 @@ Result<quint32> printRaw(Spooler& spooler, const QString& printer, const QString
   return raw.jobId;
 }
 
-SessionWorker rawSessionWorker(std::shared_ptr<Spooler> spooler, QString printer,
-                               QString jobName) {
-  return [spooler = std::move(spooler), printer = std::move(printer),
-          jobName = std::move(jobName)](SessionPort& port, quint32 sessionId) -> Result<QString> {
+SessionWorker rawSessionWorker(std::shared_ptr<Spooler> spooler, QString printer, QString jobName) {
+  return [spooler = std::move(spooler), printer = std::move(printer), jobName = std::move(jobName)](
+             SessionPort& port, quint32 sessionId) -> Result<QString> {
     auto opened = openRawDocument(*spooler, printer, jobName);
     if (!opened) {
       port.reply(Failure{opened.error()});

@@ -17,7 +17,6 @@ namespace kestrel::host::print {
 Result<quint32> printRaw(Spooler& spooler, const QString& printer, const QString& jobName,
                          const QByteArray& bytes);
 
-SessionWorker rawSessionWorker(std::shared_ptr<Spooler> spooler, QString printer,
-                               QString jobName);
+SessionWorker rawSessionWorker(std::shared_ptr<Spooler> spooler, QString printer, QString jobName);
 
 }  // namespace kestrel::host::print
