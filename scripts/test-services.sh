@@ -6,9 +6,9 @@
 #     stores every job's bytes as a file in the sink folder, so tests can read them back;
 #   - "kestrel-paused": the same kind of raw queue, stopped ("paused");
 #   - "kestrel-ipp": an IPP Everywhere queue in front of an ippeveprinter simulation that keeps
-#     the PWG raster it receives in its spool folder;
+#     a copy of the PWG raster of every job it receives;
 #   - "kestrel-label": a label printer simulation (203 dpi, 4x6 in default, custom sizes from
-#     12.7 x 6.35 mm to 104 x 990 mm, no margins) whose PWG raster also stays in its spool folder;
+#     12.7 x 6.35 mm to 104 x 990 mm, no margins) that keeps its jobs' raster the same way;
 #   - "kestrel-file": a file queue (device file:/dev/null), a virtual printer.
 # The variables the tests need are written to BUILD_DIR/test-services.env.
 #
@@ -68,7 +68,7 @@ start_services() {
   trap 'echo "test services: start failed, stopping; logs:" >&2; tail -n 5 "$RUN"/log/*.log "$RUN"/log/*.out >&2 || true; stop_services' ERR
 
   mkdir -p "$RUN/etc/ppd" "$RUN/spool/tmp" "$RUN/cache" "$RUN/state" "$RUN/log" "$RUN/bin" \
-    "$RUN/sink" "$RUN/ipp-spool" "$RUN/label-spool"
+    "$RUN/sink" "$RUN/ipp-spool" "$RUN/label-spool" "$RUN/ipp-kept" "$RUN/label-kept"
   # A private ServerBin: the stock programs plus our sink backend.
   for item in /usr/lib/cups/*; do ln -s "$item" "$RUN/bin/"; done
   rm "$RUN/bin/backend"; mkdir "$RUN/bin/backend"
@@ -137,6 +137,19 @@ CONF
   export CUPS_SERVERROOT="$RUN/etc"
   wait_for 10 lpstat -r
 
+  # ippeveprinter deletes a job's document once the job is processed: its print command keeps a
+  # copy (written aside, then renamed) in the folder named by its first argument.
+  cat >"$RUN/keep-raster" <<'KEEP'
+#!/bin/sh
+# usage: keep-raster FOLDER DOCUMENT
+name=$(basename "$2")
+cp "$2" "$1/$name.part" && mv "$1/$name.part" "$1/$name"
+KEEP
+  chmod 0755 "$RUN/keep-raster"
+  printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$RUN/keep-raster" "$RUN/ipp-kept" >"$RUN/keep-ipp"
+  printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$RUN/keep-raster" "$RUN/label-kept" >"$RUN/keep-label"
+  chmod 0755 "$RUN/keep-ipp" "$RUN/keep-label"
+
   # A printer is ready once it answers Get-Printer-Attributes (whatever it reports).
   cat >"$RUN/ready.test" <<'TEST'
 {
@@ -149,7 +162,7 @@ CONF
 }
 TEST
   IPP_PORT=$(free_port)
-  ippeveprinter -k -r off -n localhost -p "$IPP_PORT" -d "$RUN/ipp-spool" -c /bin/true \
+  ippeveprinter -k -r off -n localhost -p "$IPP_PORT" -d "$RUN/ipp-spool" -c "$RUN/keep-ipp" \
     -f image/pwg-raster -M Kestrel -m "Test Everywhere" kestrel-ipp-sim >"$RUN/log/ippeveprinter.log" 2>&1 &
   PIDS="$PIDS $!"; record_state
   wait_for 10 ipptool -q "ipp://localhost:$IPP_PORT/ipp/print" "$RUN/ready.test"
@@ -173,7 +186,7 @@ ATTR integer media-top-margin-supported 0
 ATTR integer media-bottom-margin-supported 0
 ATTRS
   LABEL_PORT=$(free_port)
-  ippeveprinter -k -r off -n localhost -p "$LABEL_PORT" -d "$RUN/label-spool" -c /bin/true \
+  ippeveprinter -k -r off -n localhost -p "$LABEL_PORT" -d "$RUN/label-spool" -c "$RUN/keep-label" \
     -a "$RUN/label.attrs" kestrel-label-sim >"$RUN/log/label-printer.log" 2>&1 &
   PIDS="$PIDS $!"; record_state
   wait_for 10 ipptool -q "ipp://localhost:$LABEL_PORT/ipp/print" "$RUN/ready.test"
@@ -203,9 +216,9 @@ KESTREL_TEST_RAW_SINK=$RUN/sink
 KESTREL_TEST_PAUSED_QUEUE=kestrel-paused
 KESTREL_TEST_FILE_QUEUE=kestrel-file
 KESTREL_TEST_IPP_QUEUE=kestrel-ipp
-KESTREL_TEST_IPP_SPOOL=$RUN/ipp-spool
+KESTREL_TEST_IPP_SPOOL=$RUN/ipp-kept
 KESTREL_TEST_LABEL_QUEUE=kestrel-label
-KESTREL_TEST_LABEL_SPOOL=$RUN/label-spool
+KESTREL_TEST_LABEL_SPOOL=$RUN/label-kept
 ENV
   trap - ERR
   echo "test services: running in $RUN (environment in $ENV_FILE)"

@@ -158,6 +158,16 @@ TEST_F(CupsPrintTest, PrintRawDeliversTheBytesExactly) {
   EXPECT_EQ(status["error"], false);
 }
 
+TEST_F(CupsPrintTest, EmptyRawJobIsStillAJob) {
+  const Json id =
+      ok("print_raw", Json{{"printer", "kestrel-raw"}, {"jobName", "空"}, {"dataBase64", ""}});
+  ASSERT_TRUE(id.is_number_unsigned());
+  // The scheduler refuses an empty document; the job must not stay held in the queue.
+  const Json status = waitUntilDone(QStringLiteral("kestrel-raw"), id);
+  EXPECT_EQ(status["found"], true);
+  EXPECT_EQ(status["done"], true);
+}
+
 TEST_F(CupsPrintTest, RawSessionOfFortyChunksArrivesAsOneJob) {
   const Json begun =
       ok("print_begin",
@@ -229,22 +239,25 @@ int expectedGrey(QRgb source, std::optional<int> threshold) {
   return lum;
 }
 
-QStringList spoolFiles() {
-  return QDir(env("KESTREL_TEST_LABEL_SPOOL")).entryList(QDir::Files, QDir::Name);
+// A job name the label printer keeps in its file names (it replaces other characters), unique
+// to this test process so concurrent tests never read each other's raster.
+std::string keptJobName(const char* what) {
+  return what + std::to_string(QCoreApplication::applicationPid());
 }
 
-// The raster the label printer kept for the newest job (waits for it to appear complete).
-std::vector<RasterPage> receivedRaster(const QStringList& before, size_t pages) {
-  std::vector<RasterPage> raster;
+// The raster the label printer kept for the job named `jobName` (written aside, then renamed,
+// so a file that is there is complete).
+std::vector<RasterPage> receivedRaster(const std::string& jobName) {
+  const QDir kept(env("KESTREL_TEST_LABEL_SPOOL"));
+  QString found;
   eventually([&] {
-    for (const QString& name : spoolFiles()) {
-      if (before.contains(name) || !name.endsWith(u".pwg")) continue;
-      raster = readPwgRaster(QDir(env("KESTREL_TEST_LABEL_SPOOL")).filePath(name));
-      if (raster.size() >= pages) return true;
+    for (const QString& name : kept.entryList(QDir::Files)) {
+      if (name.endsWith(u".pwg") && name.contains(QString::fromStdString(jobName))) found = name;
     }
-    return false;
+    return !found.isEmpty();
   });
-  return raster;
+  if (found.isEmpty()) return {};
+  return readPwgRaster(kept.filePath(found));
 }
 
 void expectPagesMatch(const std::vector<RasterPage>& raster, const std::vector<QImage>& sent,
@@ -268,10 +281,10 @@ void expectPagesMatch(const std::vector<RasterPage>& raster, const std::vector<Q
 }
 
 TEST_F(CupsPrintTest, DriverSessionPagesArriveAtTheLabelPrinter) {
-  const QStringList before = spoolFiles();
+  const std::string jobName = keptJobName("pages");
   const Json begun = ok("print_begin", Json{{"spec",
                                              {{"printer", "kestrel-label"},
-                                              {"job_name", "标签"},
+                                              {"job_name", jobName},
                                               {"width_mm", 60},
                                               {"height_mm", 40},
                                               {"threshold", 128}}}});
@@ -289,7 +302,7 @@ TEST_F(CupsPrintTest, DriverSessionPagesArriveAtTheLabelPrinter) {
      Json{{"session", begun["session"]}, {"items", {pngBase64(sent[1]), pngBase64(sent[2])}}});
   EXPECT_EQ(ok("print_end", Json{{"session", begun["session"]}}), " | pages=3");
 
-  const std::vector<RasterPage> raster = receivedRaster(before, 3);
+  const std::vector<RasterPage> raster = receivedRaster(jobName);
   for (const RasterPage& page : raster) {
     EXPECT_EQ(page.header.HWResolution[0], 203u);
     EXPECT_NEAR(page.header.PageSize[0], 60 / 25.4 * 72, 1.0);  // points
@@ -302,19 +315,19 @@ TEST_F(CupsPrintTest, DriverSessionPagesArriveAtTheLabelPrinter) {
 
 TEST_F(CupsPrintTest, PrintBitmapsInGreyAndTurnedForTheRoll) {
   // 150 × 100 mm only fits the 104 mm roll turned: the page is turned onto it clockwise.
-  const QStringList before = spoolFiles();
+  const std::string jobName = keptJobName("turned");
   const QImage wide = testPage(1199, 799, 1);  // 150 × 100 mm at 203 dpi
   const std::string log =
       ok("print_bitmaps", Json{{"job",
                                 {{"printer", "kestrel-label"},
-                                 {"job_name", "宽标签"},
+                                 {"job_name", jobName},
                                  {"width_mm", 150},
                                  {"height_mm", 100},
                                  {"sharp", true},
                                  {"pages", {{{"png_base64", pngBase64(wide)}}}}}}});
   EXPECT_NE(log.find("rotated=false paper=custom"), std::string::npos) << log;
   EXPECT_EQ(log.substr(log.size() - 10), " | pages=1");
-  const std::vector<RasterPage> raster = receivedRaster(before, 1);
+  const std::vector<RasterPage> raster = receivedRaster(jobName);
   ASSERT_EQ(raster.size(), 1u);
   EXPECT_NEAR(raster[0].header.PageSize[0], 100 / 25.4 * 72, 1.0);
   EXPECT_NEAR(raster[0].header.PageSize[1], 150 / 25.4 * 72, 1.0);

@@ -169,10 +169,14 @@ class CupsDeviceContext final : public DeviceContext {
       return committed ? 1 : 0;
     }
     if (jobId_ <= 0) return 0;
+    const int id = jobId_;
     const ipp_status_t status = cupsFinishDocument(http_.get(), printer_.toUtf8().constData());
     jobId_ = 0;
     if (writeFailed_ || status > IPP_STATUS_OK_CONFLICTING) {
       lastError_ = writeFailed_ && lastError_ ? lastError_ : quint32(status);
+      // A refused document would leave its job held in the queue.
+      jobId_ = id;
+      cancelJob();
       return 0;
     }
     return 1;

@@ -58,7 +58,13 @@ class CupsRawPrinter final : public RawPrinter {
   void endDocument() override {
     if (!documentOpen_) return;
     documentOpen_ = false;
-    cupsFinishDocument(http_.get(), printer_.toUtf8().constData());
+    // The scheduler refuses a document it cannot take (an empty one among them); the job would
+    // then stay held in the queue for ever, so it is cancelled and reads as finished.
+    if (cupsFinishDocument(http_.get(), printer_.toUtf8().constData()) >
+        IPP_STATUS_OK_CONFLICTING) {
+      lastError_ = quint32(cupsLastError());
+      cancel(jobId_);
+    }
   }
 
   void abort() override {
