@@ -15,6 +15,8 @@ PACKAGES=(
   libzint-dev libzxing-dev
   # spreadsheets: xlsx read (zip + XML), xls read, CSV encoding detection, xlsx write
   libzip-dev libpugixml-dev libfreexl-dev libuchardet-dev libxlsxwriter-dev
+  # printing: libcups for the print service; a private scheduler, IPP tools and a bus for tests
+  libcups2-dev cups-daemon cups-client cups-ipp-utils dbus-daemon python3
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fonts the labels name

@@ -1,12 +1,17 @@
 // The "host" sub-command of kestrel-cli. It runs inside the application object created by
 // main, on its event thread, so window-thread commands run right here on the calling thread.
+// Without a command it reads "COMMAND JSON" lines from standard input and runs them in order
+// in this one process, which is how scripts drive a print session from begin to end.
 #include "cli/cli_host.h"
 #include "cli/cli_registry.h"
 
 #include "host/command_table.h"
 #include "host/host_commands.h"
+#include "host/json_text.h"
 
 #include <cstdio>
+#include <iostream>
+#include <optional>
 #include <string>
 
 namespace kestrel::cli {
@@ -23,43 +28,92 @@ void printLine(std::FILE* stream, const QString& text) {
 }
 
 int usage() {
-  printLine(stderr, QStringLiteral("usage: kestrel-cli host COMMAND [JSON-ARGUMENTS]"));
+  printLine(stderr, QStringLiteral("usage: kestrel-cli host COMMAND [JSON-ARGUMENTS]\n"
+                                   "       kestrel-cli host < lines of COMMAND [JSON-ARGUMENTS]"));
   return 2;
+}
+
+const QString kInvalidArguments =
+    QStringLiteral("invalid JSON arguments: expected one JSON object");
+
+// Repeated keys are kept so that record arguments can reject them.
+std::optional<host::Json> parseArguments(const std::string& text) {
+  std::optional<host::Json> arguments = host::parseJsonKeepingDuplicates(text);
+  if (!arguments || !arguments->is_object()) return std::nullopt;
+  return arguments;
+}
+
+QByteArray resultLine(const host::Json& value) {
+  return QByteArray::fromStdString(
+      value.dump(-1, ' ', false, host::Json::error_handler_t::replace));
+}
+
+// One command per line; each answer is one line, so a reader can pair them up in order.
+int runSession(const host::CommandTable& table) {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;
+    const auto end = line.find_first_of(" \t", start);
+    const std::string command = line.substr(start, end == std::string::npos ? end : end - start);
+    const std::string rest = end == std::string::npos ? std::string() : line.substr(end);
+    host::Json arguments = host::Json::object();
+    if (rest.find_first_not_of(" \t") != std::string::npos) {
+      std::optional<host::Json> parsed = parseArguments(rest);
+      if (!parsed) {
+        printLine(stdout, QStringLiteral("ERROR ") + kInvalidArguments);
+        continue;
+      }
+      arguments = std::move(*parsed);
+    }
+    const host::Result<host::Json> result = table.callSync(command, arguments);
+    if (result) {
+      printLine(stdout, resultLine(result.value()));
+    } else {
+      // A message never spans lines: the answer to each command stays one line.
+      QString message = result.error();
+      message.replace(u'\n', u' ');
+      printLine(stdout, QStringLiteral("ERROR ") + message);
+    }
+  }
+  return 0;
 }
 
 }  // namespace
 
 int runHostCli(const QStringList& args) {
-  if (args.isEmpty() || args.size() > 2) return usage();
+  if (args.size() > 2) return usage();
+  host::CommandTable table;
+  host::registerHostCommands(table);
+  if (args.isEmpty()) return runSession(table);
   const std::string command = args.at(0).toStdString();
 
   host::Json arguments = host::Json::object();
   if (args.size() == 2) {
-    const std::string text = args.at(1).toStdString();
-    arguments = host::Json::parse(text, nullptr, false);
-    if (arguments.is_discarded() || !arguments.is_object()) {
-      printLine(stderr, QStringLiteral("invalid JSON arguments: expected one JSON object"));
+    std::optional<host::Json> parsed = parseArguments(args.at(1).toStdString());
+    if (!parsed) {
+      printLine(stderr, kInvalidArguments);
       return 2;
     }
+    arguments = std::move(*parsed);
   }
 
-  host::CommandTable table;
-  host::registerHostCommands(table);
   const host::Result<host::Json> result = table.callSync(command, arguments);
   if (!result) {
     printLine(stderr, result.error());
     return 1;
   }
-  const std::string json =
-      result.value().dump(-1, ' ', false, host::Json::error_handler_t::replace);
-  printLine(stdout, QByteArray::fromStdString(json));
+  printLine(stdout, resultLine(result.value()));
   return 0;
 }
 
 namespace {
-const CliRegistration registration("host",
-                                   "host COMMAND [JSON]                      call one host command",
-                                   runHostCli);
+const CliRegistration registration(
+    "host",
+    "host [COMMAND [JSON]]                    call one host command (or read\n"
+    "                                         COMMAND JSON lines from stdin)",
+    runHostCli);
 }  // namespace
 
 }  // namespace kestrel::cli

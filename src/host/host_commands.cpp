@@ -2,11 +2,13 @@
 #include "host/host_commands.h"
 
 #include "host/file_commands.h"
+#include "host/print/print_commands.h"
 
 namespace kestrel::host {
 
 void registerHostCommands(CommandTable& table) {
   registerFileCommands(table);
+  print::registerPrintCommands(table, print::makeSystemSpooler());
 }
 
 }  // namespace kestrel::host
