@@ -1,6 +1,8 @@
 // Label row records for previews and jobs.
 #include "data/label_row.h"
 
+#include "data/master_detail.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,25 +14,6 @@ int rowRecordNumber(const std::optional<LabelRowRecord>& record, const QString& 
   const double value = record->value(field).trimmed().toDouble(&ok);
   if (!ok || !std::isfinite(value) || value == 0) return 1;
   return static_cast<int>(std::clamp(value, -2.0e9, 2.0e9));
-}
-
-DataRow mergedRow(const DataSource& source, qsizetype index) {
-  if (index < 0 || index >= source.rows.size()) return {};
-  DataRow row = source.rows[index];
-  if (!source.master) return row;
-  const MasterTable& master = *source.master;
-  const QString key = row.value(master.key).trimmed();
-  if (key.isEmpty()) return row;
-  for (const DataRow& model : master.rows) {
-    if (model.value(master.key).trimmed() != key) continue;
-    for (const QString& column : master.columns) {
-      if (column == master.key) continue;
-      const QString value = model.value(column);
-      if (!value.trimmed().isEmpty()) row.set(column, value);
-    }
-    break;
-  }
-  return row;
 }
 
 std::optional<LabelRowRecord> previewRowRecord(const std::optional<DataSource>& source,

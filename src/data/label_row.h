@@ -20,9 +20,6 @@ inline const QString kCounterFieldPrefix = QStringLiteral("__ctr_");
 // A position field read as a number: missing, zero or non-numeric reads as 1.
 int rowRecordNumber(const std::optional<LabelRowRecord>& record, const QString& field);
 
-// A data row completed from the master table (model-wide columns).
-DataRow mergedRow(const DataSource& source, qsizetype index);
-
 // The record shown on the canvas: the merged row at `previewRow` as label 1 of 1 with its row
 // number; nothing without data rows.
 std::optional<LabelRowRecord> previewRowRecord(const std::optional<DataSource>& source,
