@@ -5,6 +5,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#ifdef KESTREL_TEST_FONTS
+#include "render/font_setup.h"
+#endif
+
 #ifdef KESTREL_TEST_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
@@ -22,6 +26,9 @@ int main(int argc, char** argv) {
   QStandardPaths::setTestModeEnabled(true);
   TestApplication app(argc, argv);
   TestApplication::setApplicationName(QStringLiteral("Kestrel"));
+#ifdef KESTREL_TEST_FONTS
+  kestrel::render::installFontSubstitutions();
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

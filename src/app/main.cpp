@@ -11,6 +11,8 @@
 #include "ui/text/language_setting.h"
 
 #include <QApplication>
+#include "render/font_setup.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QPointer>
@@ -24,16 +26,8 @@ namespace {
 
 // Templates name Windows font families; this machine has the Noto CJK and Liberation faces.
 void mapWindowsFontFamilies() {
+  render::installFontSubstitutions();
   const QString sans = QStringLiteral("Noto Sans CJK SC");
-  const QString serif = QFontDatabase::hasFamily(QStringLiteral("Noto Serif CJK SC"))
-                            ? QStringLiteral("Noto Serif CJK SC")
-                            : sans;
-  for (const QString& family : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
-                                QStringLiteral("黑体"), QStringLiteral("SimHei")})
-    QFont::insertSubstitution(family, sans);
-  for (const QString& family : {QStringLiteral("宋体"), QStringLiteral("SimSun")})
-    QFont::insertSubstitution(family, serif);
-  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
 
   // Without a preference Qt draws Chinese interface text with the Japanese glyph variants.
   QFont font = QApplication::font();

@@ -3,6 +3,7 @@
 #include "cli/cli_registry.h"
 
 #include "document/element_factory.h"
+#include "document/sample_templates.h"
 #include "document/template_file.h"
 #include "document/template_normalise.h"
 #include "host/host_services.h"
@@ -33,6 +34,7 @@ std::optional<double> sizeArgument(const QString& text) {
 
 int newTemplateFile(const QStringList& args) {
   double width = 60, height = 40;
+  bool sample = false;
   QString output;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -41,6 +43,8 @@ int newTemplateFile(const QStringList& args) {
       const auto v = sizeArgument(args[++i]);
       if (!v) return fail(QStringLiteral("标签尺寸须在 5–1000 mm 之间: ") + args[i], 2);
       (a == u"--width" ? width : height) = *v;
+    } else if (a == u"--sample") {
+      sample = true;
     } else if ((a == u"-o" || a == u"--output") && hasValue) {
       output = args[++i];
     } else {
@@ -48,9 +52,11 @@ int newTemplateFile(const QStringList& args) {
     }
   }
   if (output.isEmpty())
-    return fail(QStringLiteral("usage: kestrel-cli template new [--width MM --height MM] -o FILE"),
+    return fail(QStringLiteral(
+                    "usage: kestrel-cli template new [--width MM --height MM | --sample] -o FILE"),
                 2);
-  const auto tpl = document::normaliseTemplate(document::newTemplate(width, height));
+  const auto tpl = document::normaliseTemplate(sample ? document::sampleProductLabel()
+                                                      : document::newTemplate(width, height));
   host::FileAccess files;
   if (auto written = files.writeTextFile(output, document::serialiseTemplate(tpl, std::nullopt));
       !written)
@@ -81,10 +87,11 @@ int runTemplateCli(const QStringList& args) {
 }
 
 namespace {
-const CliRegistration registration("template",
-                                   "template new [--width MM --height MM] -o FILE\ntemplate check "
-                                   "FILE                      print the normalised template",
-                                   runTemplateCli);
+const CliRegistration registration(
+    "template",
+    "template new [--width MM --height MM | --sample] -o FILE\ntemplate check "
+    "FILE                      print the normalised template",
+    runTemplateCli);
 }  // namespace
 
 }  // namespace kestrel::cli

@@ -1,5 +1,6 @@
 // kestrel-cli: the engine without a window, for automation and end-to-end tests.
 #include "cli/cli_registry.h"
+#include "render/font_setup.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Kestrel"));
   QGuiApplication::setOrganizationName(QStringLiteral("Kestrel"));
+
+  kestrel::render::installFontSubstitutions();
 
   QStringList args = QGuiApplication::arguments().mid(1);
   if (args.isEmpty()) return printUsage();
