@@ -54,7 +54,9 @@ Result<CommandArgs::Value> convertValue(const Json& value, ArgType type) {
       if (!value.is_string()) return fail(invalidType(value, "a string"));
       return CommandArgs::Value(fromUtf8(value.get<std::string>()));
     case ArgType::UInt32:
-      if (value.is_number_unsigned()) {
+      // Values built in code are signed integers even when non-negative.
+      if (value.is_number_unsigned() ||
+          (value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
         const auto number = value.get<std::uint64_t>();
         if (number <= std::numeric_limits<quint32>::max()) {
           return CommandArgs::Value(static_cast<quint32>(number));

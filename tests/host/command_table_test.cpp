@@ -116,6 +116,12 @@ TEST_F(CommandTableTest, HandlersReceiveConvertedArgumentsAndExtraKeysAreIgnored
   ASSERT_TRUE(status.ok()) << status.error().toStdString();
   EXPECT_EQ(status.value(), parse(R"({"printer":"标签机","jobId":4294967295})"));
 
+  // Arguments built in code hold signed integers.
+  auto built = waitFor(table.call("job_status", Json{{"printer", "p"}, {"jobId", 7}}));
+  ASSERT_TRUE(built.ok()) << built.error().toStdString();
+  auto negative = waitFor(table.call("job_status", Json{{"printer", "p"}, {"jobId", -7}}));
+  EXPECT_FALSE(negative.ok());
+
   auto items = waitFor(table.call("print_write", parse(R"({"session":0,"items":["QQ==",""]})")));
   ASSERT_TRUE(items.ok());
   EXPECT_EQ(items.value(), parse(R"(["QQ==",""])"));
