@@ -1,5 +1,6 @@
 // `kestrel-cli barcode`: one code element rendered to a PNG, exactly the bitmap the label
 // rasterizer would place in the element's box, or the error tile with its reason.
+#include "cli/cli_common.h"
 #include "cli/cli_registry.h"
 
 #include "document/label_template.h"
@@ -16,12 +17,6 @@
 namespace kestrel::cli {
 
 namespace {
-
-void writeLine(std::FILE* stream, const QString& text) {
-  const QByteArray bytes = (text + u'\n').toUtf8();
-  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-  std::fflush(stream);
-}
 
 int usage(const QString& problem) {
   if (!problem.isEmpty()) writeLine(stderr, problem);

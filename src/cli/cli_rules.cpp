@@ -1,5 +1,6 @@
 // `kestrel-cli rules RULES VALUE`: applies a display-rule list to a value and prints the result,
 // then each rule's error message on a line of its own.
+#include "cli/cli_common.h"
 #include "cli/cli_registry.h"
 
 #include "data/rules.h"
@@ -9,12 +10,6 @@
 namespace kestrel::cli {
 
 namespace {
-
-void writeLine(std::FILE* stream, const QString& text) {
-  const QByteArray bytes = (text + u'\n').toUtf8();
-  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-  std::fflush(stream);
-}
 
 int runRulesCli(const QStringList& args) {
   if (args.size() != 2) {

@@ -1,5 +1,6 @@
 // `kestrel-cli symbols` lists the symbol library; `kestrel-cli symbol ID --height MM --dpi D
 // -o OUT.png` renders one symbol at its library aspect ratio on white.
+#include "cli/cli_common.h"
 #include "cli/cli_registry.h"
 
 #include "document/json_number.h"
@@ -17,12 +18,6 @@
 namespace kestrel::cli {
 
 namespace {
-
-void writeLine(std::FILE* stream, const QString& text) {
-  const QByteArray bytes = (text + u'\n').toUtf8();
-  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-  std::fflush(stream);
-}
 
 int symbolUsage(const QString& problem) {
   if (!problem.isEmpty()) writeLine(stderr, problem);

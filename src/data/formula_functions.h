@@ -83,6 +83,33 @@ class FormulaFunctionTable {
   QHash<QString, const FormulaFunction*> byName_;  // upper-cased names and aliases
 };
 
+// Adds the eager (not lazy) functions of one group: the shape every group file registers with.
+class FormulaGroupRegistrar {
+ public:
+  FormulaGroupRegistrar(FormulaFunctionTable& table, QString group)
+      : table_(table), group_(std::move(group)) {}
+
+  void operator()(QString name, QStringList aliases, QString signature, int min, int max,
+                  QString description, QString example, QString exampleResult,
+                  FormulaImplementation implementation) const {
+    table_.add({.name = std::move(name),
+                .aliases = std::move(aliases),
+                .group = group_,
+                .signature = std::move(signature),
+                .minArguments = min,
+                .maxArguments = max,
+                .lazy = false,
+                .description = std::move(description),
+                .example = std::move(example),
+                .exampleResult = std::move(exampleResult),
+                .implementation = std::move(implementation)});
+  }
+
+ private:
+  FormulaFunctionTable& table_;
+  QString group_;
+};
+
 // The complete built-in table, built once and then only read (safe to share between threads).
 const FormulaFunctionTable& standardFormulaFunctions();
 

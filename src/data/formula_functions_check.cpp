@@ -41,21 +41,14 @@ FormulaValue gtin14(FormulaCall& call) {
 }  // namespace
 
 void registerCheckFunctions(FormulaFunctionTable& table) {
-  const QString group = u"校验位"_s;
+  const FormulaGroupRegistrar registrar(table, u"校验位"_s);
+  // Every check-digit function takes the content and an optional algorithm.
   const auto add = [&](QString name, QStringList aliases, QString signature, QString description,
                        QString example, QString exampleResult,
                        FormulaImplementation implementation) {
-    table.add({.name = std::move(name),
-               .aliases = std::move(aliases),
-               .group = group,
-               .signature = std::move(signature),
-               .minArguments = 1,
-               .maxArguments = 2,
-               .lazy = false,
-               .description = std::move(description),
-               .example = std::move(example),
-               .exampleResult = std::move(exampleResult),
-               .implementation = std::move(implementation)});
+    registrar(std::move(name), std::move(aliases), std::move(signature), 1, 2,
+              std::move(description), std::move(example), std::move(exampleResult),
+              std::move(implementation));
   };
   add(u"CHECKDIGIT"_s, {}, u"CHECKDIGIT(内容, [\"算法\"])"_s,
       u"只算出校验位。算法：mod10（GS1：EAN/UPC/ITF-14/SSCC，默认）、luhn、mod43（Code39）、"

@@ -160,22 +160,7 @@ FormulaValue julian(FormulaCall& call) {
 }  // namespace
 
 void registerDateFunctions(FormulaFunctionTable& table) {
-  const QString group = QStringLiteral("日期时间");
-  const auto add = [&](QString name, QStringList aliases, QString signature, int min, int max,
-                       QString description, QString example, QString exampleResult,
-                       FormulaImplementation implementation) {
-    table.add({.name = std::move(name),
-               .aliases = std::move(aliases),
-               .group = group,
-               .signature = std::move(signature),
-               .minArguments = min,
-               .maxArguments = max,
-               .lazy = false,
-               .description = std::move(description),
-               .example = std::move(example),
-               .exampleResult = std::move(exampleResult),
-               .implementation = std::move(implementation)});
-  };
+  const FormulaGroupRegistrar add(table, QStringLiteral("日期时间"));
   add(u"TODAY"_s, {}, u"TODAY()"_s, 0, 0, u"打印当天的日期。"_s,
       u"FORMAT(TODAY(), \"YYYY-MM-DD\")"_s, {}, today);
   add(u"NOW"_s, {}, u"NOW()"_s, 0, 0, u"当前日期和时间。"_s, u"FORMAT(NOW(), \"HH:mm\")"_s, {},

@@ -95,22 +95,7 @@ FormulaValue thousands(FormulaCall& call) {
 }  // namespace
 
 void registerNumberFunctions(FormulaFunctionTable& table) {
-  const QString group = u"数字"_s;
-  const auto add = [&](QString name, QStringList aliases, QString signature, int min, int max,
-                       QString description, QString example, QString exampleResult,
-                       FormulaImplementation implementation) {
-    table.add({.name = std::move(name),
-               .aliases = std::move(aliases),
-               .group = group,
-               .signature = std::move(signature),
-               .minArguments = min,
-               .maxArguments = max,
-               .lazy = false,
-               .description = std::move(description),
-               .example = std::move(example),
-               .exampleResult = std::move(exampleResult),
-               .implementation = std::move(implementation)});
-  };
+  const FormulaGroupRegistrar add(table, u"数字"_s);
   constexpr int kMany = kFormulaUnlimitedArguments;
   add(u"ROUND"_s, {}, u"ROUND(数字, [小数位])"_s, 1, 2, u"四舍五入。"_s, u"ROUND(12.345, 2)"_s,
       u"12.35"_s, [](FormulaCall& call) { return roundTo(call, Rounding::HalfUp); });

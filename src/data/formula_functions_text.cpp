@@ -212,22 +212,7 @@ FormulaValue cnnum(FormulaCall& call) {
 }  // namespace
 
 void registerTextFunctions(FormulaFunctionTable& table) {
-  const QString group = u"文本"_s;
-  const auto add = [&](QString name, QStringList aliases, QString signature, int min, int max,
-                       QString description, QString example, QString exampleResult,
-                       FormulaImplementation implementation) {
-    table.add({.name = std::move(name),
-               .aliases = std::move(aliases),
-               .group = group,
-               .signature = std::move(signature),
-               .minArguments = min,
-               .maxArguments = max,
-               .lazy = false,
-               .description = std::move(description),
-               .example = std::move(example),
-               .exampleResult = std::move(exampleResult),
-               .implementation = std::move(implementation)});
-  };
+  const FormulaGroupRegistrar add(table, u"文本"_s);
   constexpr int kMany = kFormulaUnlimitedArguments;
   add(u"LEFT"_s, {}, u"LEFT(文本, 位数)"_s, 1, 2, u"取左边几个字符。"_s, u"LEFT(\"ABC123\", 3)"_s,
       u"ABC"_s, left);
