@@ -4,7 +4,10 @@
 namespace kestrel::render {
 
 MonoBitmap toMonoBitmap(const QImage& source, int threshold) {
-  const QImage image = source.format() == QImage::Format_ARGB32
+  // Rendered labels are premultiplied and opaque: read them in place (opaque pixels are the
+  // same either way) instead of converting the whole image first.
+  const bool premultiplied = source.format() == QImage::Format_ARGB32_Premultiplied;
+  const QImage image = premultiplied || source.format() == QImage::Format_ARGB32
                            ? source
                            : source.convertToFormat(QImage::Format_ARGB32);
   MonoBitmap mono;
@@ -20,7 +23,7 @@ MonoBitmap toMonoBitmap(const QImage& source, int threshold) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     quint8* dst = out + y * mono.bytesPerRow;
     for (int x = 0; x < mono.width; ++x) {
-      const QRgb p = row[x];
+      const QRgb p = premultiplied && qAlpha(row[x]) != 255 ? qUnpremultiply(row[x]) : row[x];
       const qint64 a = qAlpha(p);
       const qint64 l = 299 * qRed(p) + 587 * qGreen(p) + 114 * qBlue(p);
       if (l * a + 255 * 1000 * (255 - a) < limit)

@@ -51,3 +51,18 @@ TEST(MonoBitmap, MostSignificantBitIsLeftmost) {
   EXPECT_EQ(static_cast<quint8>(mono.bits[0]), 0x80);
   EXPECT_EQ(static_cast<quint8>(mono.bits[1]), 0x40);
 }
+
+TEST(MonoBitmap, PremultipliedImagesGiveTheSameBits) {
+  QImage straight(64, 4, QImage::Format_ARGB32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 64; ++x)
+      straight.setPixel(x, y, qRgba(x * 4, 150 + y, 255 - x * 4, 60 * y + 75));
+  const MonoBitmap expected = toMonoBitmap(straight);
+  const MonoBitmap premultiplied =
+      toMonoBitmap(straight.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  int differences = 0;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 64; ++x) differences += expected.pixel(x, y) != premultiplied.pixel(x, y);
+  EXPECT_LE(differences, 2);  // premultiplying rounds translucent channels
+  EXPECT_EQ(expected.bits.mid(3 * 8), premultiplied.bits.mid(3 * 8));  // opaque row: identical
+}
