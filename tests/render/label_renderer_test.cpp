@@ -1,7 +1,7 @@
 // renderLabel: size, visibility, conditions, code placement, ink, threads.
+#include "render/label_renderer.h"
 #include "document/element_factory.h"
 #include "document/sample_templates.h"
-#include "render/label_renderer.h"
 #include "render/mono_bitmap.h"
 
 #include <QBuffer>
@@ -49,8 +49,10 @@ TEST(LabelRenderer, InvisibleAndConditionalElementsAreLeftOut) {
   LabelElement box = makeElement(ElementType::Rect, Json{{"fill", "#000000"}});
   box.showIf = u"批号 = \"A\""_s;
   const LabelTemplate t = labelWith(box);
-  EXPECT_FALSE(inkBox(renderLabel(t, kestrel::data::LabelRowRecord{{u"批号"_s, u"A"_s}}, 203)).isNull());
-  EXPECT_TRUE(inkBox(renderLabel(t, kestrel::data::LabelRowRecord{{u"批号"_s, u"B"_s}}, 203)).isNull());
+  EXPECT_FALSE(
+      inkBox(renderLabel(t, kestrel::data::LabelRowRecord{{u"批号"_s, u"A"_s}}, 203)).isNull());
+  EXPECT_TRUE(
+      inkBox(renderLabel(t, kestrel::data::LabelRowRecord{{u"批号"_s, u"B"_s}}, 203)).isNull());
   box.showIf = u"1 +"_s;  // a failing condition counts as shown
   EXPECT_FALSE(inkBox(renderLabel(labelWith(box), std::nullopt, 203)).isNull());
   box.visible = false;

@@ -65,7 +65,7 @@ Result<quint64> readUnsigned(const Json& value, quint64 max, const char* typeNam
   return invalidType(value, typeName);
 }
 
-// Reads the members of one job record into `spec`; `extra` handles keys beyond the spec's own
+// Reads the members of one job record into `spec`; `extra` handles keys beyond the record's own
 // (returns false when it does not know the key, which is then ignored).
 template <typename Extra>
 Result<void> readMembers(const Json& value, PrintJobSpec& spec, bool withPages, Extra extra) {
