@@ -305,6 +305,91 @@ void DocumentStore::toggleVisible(const QString& id) {
   updateElement(id, Json{{"visible", !e->visible}});
 }
 
+// --- arrange ---
+
+QList<LabelElement> DocumentStore::arrangeTargets() const {
+  QList<LabelElement> targets;
+  for (const auto& e : template_.elements)
+    if (!e.locked && selection_.contains(e.id)) targets.append(e);
+  return targets;
+}
+
+void DocumentStore::duplicateSelected() {
+  LabelTemplate next = template_;
+  QStringList ids;
+  for (const auto& e : template_.elements) {
+    if (!selection_.contains(e.id)) continue;
+    next.elements.append(copyOfElement(e, 2, 2));
+    ids.append(next.elements.last().id);
+  }
+  if (ids.isEmpty()) return;
+  applyEdit(next, true, Finish::Commit);
+  select(ids);
+}
+
+void DocumentStore::copySelected() {
+  QList<LabelElement> copied;
+  for (const auto& e : template_.elements)
+    if (selection_.contains(e.id)) copied.append(e);
+  clipboard_ = copied;
+}
+
+void DocumentStore::paste() {
+  if (clipboard_.isEmpty()) return;
+  LabelTemplate next = template_;
+  QList<LabelElement> copies;
+  QStringList ids;
+  for (const auto& e : clipboard_) {
+    copies.append(copyOfElement(e, 3, 3));
+    ids.append(copies.last().id);
+  }
+  next.elements.append(copies);
+  applyEdit(next, true, Finish::Commit);
+  select(ids);
+  clipboard_ = copies;
+}
+
+void DocumentStore::nudge(double dx, double dy) {
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+  const QList<LabelElement> targets = arrangeTargets();
+  if (targets.isEmpty()) return;
+  LabelTemplate next = template_;
+  for (const auto& t : targets) {
+    LabelElement& e = next.elements[next.indexOf(t.id)];
+    e.x = roundMm(e.x + dx);
+    e.y = roundMm(e.y + dy);
+  }
+  applyEdit(next, true, Finish::Commit);
+}
+
+void DocumentStore::align(AlignKind kind) {
+  const QList<LabelElement> moved =
+      alignElements(arrangeTargets(), kind, template_.label, symbolAspect_);
+  if (moved.isEmpty()) return;
+  LabelTemplate next = template_;
+  for (const auto& e : moved) next.elements[next.indexOf(e.id)] = e;
+  applyEdit(next, true, Finish::Commit);
+}
+
+void DocumentStore::reorder(const QString& id, ReorderDirection direction) {
+  const qsizetype from = template_.indexOf(id);
+  if (from < 0) return;
+  moveElementIndex(from, reorderedIndex(from, template_.elements.size(), direction));
+}
+
+void DocumentStore::moveElementIndex(qsizetype from, qsizetype to) {
+  const qsizetype count = template_.elements.size();
+  if (from < 0 || from >= count || to < 0 || to >= count) return;
+  LabelTemplate next = template_;
+  const LabelElement moved = next.elements.takeAt(from);
+  next.elements.insert(to, moved);
+  applyEdit(next, true, Finish::Commit);
+}
+
+void DocumentStore::setSymbolAspect(AspectOf aspectOf) {
+  symbolAspect_ = std::move(aspectOf);
+}
+
 // --- data and view ---
 
 void DocumentStore::setDataset(const std::optional<data::DataSource>& dataset) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/data_source.h"
+#include "document/arrange.h"
 #include "document/label_template.h"
 
 #include <QObject>
@@ -77,6 +78,23 @@ class DocumentStore : public QObject {
   void toggleLock(const QString& id);
   void toggleVisible(const QString& id);
 
+  // --- arrange commands (each at most one undo step) ---
+  // Copies every selected element, locked ones too, 2 mm down and right, on top of the
+  // stack; the copies become the selection.
+  void duplicateSelected();
+  // Keeps the selected records as they are; no history, the document stays unchanged.
+  void copySelected();
+  // Copies the clipboard 3 mm further, selects the copies and keeps them as the new
+  // clipboard, so repeated pastes step on.
+  void paste();
+  // Moves the selected unlocked elements.
+  void nudge(double dx, double dy);
+  void align(AlignKind kind);
+  void reorder(const QString& id, ReorderDirection direction);
+  void moveElementIndex(qsizetype from, qsizetype to);
+  // How equal-size commands learn a symbol's aspect (width / height of its drawing).
+  void setSymbolAspect(AspectOf aspectOf);
+
   // --- data and view state (no history) ---
   // Attaches (or with nothing, detaches) a data source and starts the preview at its first
   // row; an attached source runs automatic column matching, which marks the document dirty
@@ -121,6 +139,7 @@ class DocumentStore : public QObject {
   void pruneSelection();
   void setDirty(bool dirty);
   void applyAutoMatch(bool onlyWhenChanged);
+  QList<LabelElement> arrangeTargets() const;
   void resetDocument(const LabelTemplate& tpl, const std::optional<QString>& path,
                      const std::optional<data::DataSource>& dataset);
 
@@ -141,6 +160,7 @@ class DocumentStore : public QObject {
   std::optional<QString> dialog_;
   Json counterStates_ = Json::object();
   std::function<void(const Json&)> counterWriter_;
+  AspectOf symbolAspect_;
 };
 
 // The key under which a counter's position is stored: "g:" + name for shared counters,
