@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include "render/font_setup.h"
+#include "render/symbol_library.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
   auto session = services.stores->open(QStringLiteral("session.json"));
 
   document::DocumentStore store;
+  // Equal-size commands keep each symbol's own aspect ratio from the library.
+  store.setSymbolAspect([](const document::LabelElement& e) {
+    return e.symbol() ? render::symbolAspect(e.symbol()->symbolId) : 1.0;
+  });
   loadCounterStates(store, services.stores);
   document::restoreSession(store, session);
   document::SessionKeeper sessionKeeper(store, session);
