@@ -17,7 +17,7 @@ struct AiRange {
   const char16_t* title;
 };
 
-// Data titles and lengths after the GS1 General Specifications' AI table. Fixed lengths are the
+// Data titles and lengths after the GS1 General Specs' AI table. Fixed lengths are the
 // data lengths the readers rely on; for variable-length identifiers only the maximum is known.
 // 04, 14, 18 and 19 carry no GS1 title; label printers still treat them as six- and sixteen-digit
 // fields, so the readers do too.
@@ -119,7 +119,7 @@ constexpr AiRange kAiRanges[] = {
 };
 
 // Element strings starting with these two digits have a predefined length, so no separator
-// follows them in a symbol (GS1 General Specifications, figure 5.10.1-2).
+// follows them in a symbol (GS1 General Specs, figure 5.10.1-2).
 constexpr int kPredefinedPrefixes[] = {0,  1,  2,  3,  4,  11, 12, 13, 14, 15, 16,
                                        17, 18, 19, 20, 31, 32, 33, 34, 35, 36, 41};
 

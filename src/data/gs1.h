@@ -1,4 +1,4 @@
-// GS1 Application Identifiers and element strings (GS1 General Specifications, section 3 for the
+// GS1 Application Identifiers and element strings (GS1 General Specs, section 3 for the
 // identifiers, 5.4 and 7.8 for element strings and FNC1): the one identifier table of the
 // program, completion of GS1 keys with their mod-10 check digit (7.9.1), GTIN-14 from a trade
 // item code, and building and reading element strings in the bracketed human form "(01)…(10)…"

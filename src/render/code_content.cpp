@@ -1,5 +1,5 @@
 // Per-symbology content rules. EAN-13, EAN-8, UPC-A and ITF-14 carry the GS1 mod-10 check digit
-// (GS1 General Specifications 7.9); the short form gets it computed, the full form must carry
+// (GS1 General Specs 7.9); the short form gets it computed, the full form must carry
 // the right one. The encoder is always given the short form: zint mistakes eight digits for an
 // EAN-13 and rejects a 14-digit ITF-14 outright.
 #include "render/code_content.h"
