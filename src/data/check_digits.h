@@ -1,5 +1,5 @@
 // Check characters for the codes printed on labels: GS1 mod 10 (EAN/UPC/ITF-14/SSCC, GS1 General
-// Specifications 7.9.1), Luhn (ISO/IEC 7812-1 annex B), Code 39 mod 43 (ISO/IEC 16388 annex A),
+// Specs 7.9.1), Luhn (ISO/IEC 7812-1 annex B), Code 39 mod 43 (ISO/IEC 16388 annex A),
 // mod 11 with weights 2…7 and a plain digit sum. The raw algorithms work on prepared input; the
 // named entry points pick the algorithm by a user-typed name, prepare the input the way the
 // algorithm wants it and fail with the sentence the user sees.
