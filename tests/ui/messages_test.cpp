@@ -103,6 +103,18 @@ TEST(MessagesTest, MainWindowTextsAreExact) {
             QStringLiteral("Label 60 × 40 mm"));
 }
 
+TEST(MessagesTest, JoinedTablesKeepFirstEntryAndReportRepeats) {
+  const MessageEntry first[] = {{u"shared", u"甲", u"A"}, {u"own", u"乙", nullptr}};
+  const MessageEntry second[] = {{u"shared", u"丙", u"C"}};
+  const MessageTable table{std::span<const MessageEntry>(first),
+                           std::span<const MessageEntry>(second)};
+  EXPECT_EQ(table.lookup(Language::En, u"shared"), QStringLiteral("A"));
+  EXPECT_EQ(table.duplicateKeys(), QStringList{QStringLiteral("shared")});
+  // Every panel's texts share the main window's table: no key may be defined twice.
+  EXPECT_TRUE(mainWindowMessages().duplicateKeys().isEmpty())
+      << mainWindowMessages().duplicateKeys().join(u',').toStdString();
+}
+
 TEST(MessagesTest, LanguageCodesAndRememberedChoice) {
   EXPECT_EQ(languageFromCode(u"zh"), Language::Zh);
   EXPECT_EQ(languageFromCode(u"en"), Language::En);

@@ -1,6 +1,8 @@
 // The main window's message tables and the placeholder filling shared by every lookup.
 #include "ui/text/messages.h"
 
+#include "ui/text/message_areas.h"
+
 #include <iterator>
 
 namespace kestrel::ui::text {
@@ -125,10 +127,23 @@ QString fillPlaceholders(const QString& text, const Values& values) {
 }
 
 MessageTable::MessageTable(std::span<const MessageEntry> entries) {
+  add(entries);
+}
+
+MessageTable::MessageTable(std::initializer_list<std::span<const MessageEntry>> parts) {
+  for (const auto& part : parts) add(part);
+}
+
+void MessageTable::add(std::span<const MessageEntry> entries) {
   for (const auto& entry : entries) {
+    const QString key = QString::fromUtf16(entry.key);
+    if (entries_.contains(key)) {
+      duplicates_.append(key);
+      continue;
+    }
     Texts texts{QString::fromUtf16(entry.zh), std::nullopt};
     if (entry.en) texts.en = QString::fromUtf16(entry.en);
-    entries_.insert(QString::fromUtf16(entry.key), std::move(texts));
+    entries_.insert(key, std::move(texts));
   }
 }
 
@@ -147,7 +162,12 @@ bool MessageTable::hasOwnEntry(Language language, QStringView key) const {
 
 const MessageTable& mainWindowMessages() {
   static const MessageTable table{
-      std::span<const MessageEntry>(std::begin(kMainWindow), std::end(kMainWindow))};
+      std::span<const MessageEntry>(std::begin(kMainWindow), std::end(kMainWindow)),
+      canvasMessages(),
+      propertiesMessages(),
+      dataPanelMessages(),
+      printMessages(),
+  };
   return table;
 }
 

@@ -4,7 +4,10 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+
+#include <initializer_list>
 
 #include <optional>
 #include <span>
@@ -33,22 +36,29 @@ struct MessageEntry {
 class MessageTable {
  public:
   explicit MessageTable(std::span<const MessageEntry> entries);
+  // One table from several; a key defined twice keeps its first entry and is listed by
+  // duplicateKeys().
+  explicit MessageTable(std::initializer_list<std::span<const MessageEntry>> parts);
 
   // The text for `key` in `language`, else the Chinese text, else the key itself (so a
   // missing entry shows up on screen instead of an empty label), with placeholders filled.
   QString lookup(Language language, QStringView key, const Values& values = {}) const;
   // Whether `language` has its own entry for `key` (no fallback).
   bool hasOwnEntry(Language language, QStringView key) const;
+  const QStringList& duplicateKeys() const { return duplicates_; }
 
  private:
   struct Texts {
     QString zh;
     std::optional<QString> en;
   };
+  void add(std::span<const MessageEntry> entries);
+
   QHash<QString, Texts> entries_;
+  QStringList duplicates_;
 };
 
-// The main window's table.
+// The main window's table: its own texts and those of every panel and window (message_areas.h).
 const MessageTable& mainWindowMessages();
 
 // The window's current language and lookups against the main window's table.

@@ -1,0 +1,17 @@
+// Texts of the canvas, in Chinese and English.
+#include "ui/text/message_areas.h"
+
+#include <array>
+
+namespace kestrel::ui::text {
+namespace {
+
+constexpr std::array<MessageEntry, 0> kEntries{};
+
+}  // namespace
+
+std::span<const MessageEntry> canvasMessages() {
+  return kEntries;
+}
+
+}  // namespace kestrel::ui::text
