@@ -14,7 +14,7 @@ PACKAGES=(
   # barcode encoding (zint) and decoding (ZXing-C++, also used by import)
   libzint-dev libzxing-dev
   # spreadsheets: xlsx read (zip + XML), xls read, CSV encoding detection, xlsx write
-  libzip-dev libpugixml-dev libfreexl-dev libuchardet-dev libxlsxwriter-dev
+  libzip-dev libpugixml-dev libfreexl-dev libgsf-1-dev libuchardet-dev libxlsxwriter-dev
   # printing: libcups for the print service; a private scheduler, IPP tools and a bus for tests
   libcups2-dev cups-daemon cups-client cups-ipp-utils dbus-daemon python3
   # tests and benchmarks

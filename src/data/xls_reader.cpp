@@ -1,12 +1,18 @@
 // xls reading over FreeXL. FreeXL opens files by path, so the bytes pass through a private
-// temporary file that is removed when reading ends.
+// temporary file that is removed when reading ends. FreeXL returns formula cells empty and
+// numbers without their format, so a scan of the BIFF records (biff_scan.h) adds both.
 #include "data/xls_reader.h"
 
+#include "data/biff_scan.h"
 #include "data/number_format.h"
 
 #include <freexl.h>
 
+#include <QSet>
 #include <QTemporaryFile>
+
+#include <algorithm>
+#include <optional>
 
 namespace kestrel::data {
 
@@ -30,6 +36,30 @@ SheetCell dateCell(const char* value) {
   const QString text = QString::fromUtf8(value);
   const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
   return date.isValid() ? SheetCell::makeDate(date) : SheetCell::makeText(text);
+}
+
+// A number FreeXL found, shown with the cell's own number format when the scan knows it.
+SheetCell numberCell(double value, const BiffScan* scan, const BiffSheet* scanned, int row,
+                     int column) {
+  if (scan && scanned) {
+    const auto it = scanned->cells.constFind(biffCellKey(row, column));
+    if (it != scanned->cells.cend()) {
+      BiffFormulaResult number;
+      number.kind = BiffFormulaResult::Kind::Number;
+      number.number = value;
+      return scan->formulaCell(number, it->xf);
+    }
+  }
+  return {SheetCell::Kind::Number, generalNumberText(value), {}};
+}
+
+QString formulaWarning(const QString& sheet, int count, const QString& first) {
+  return QStringLiteral(
+             "工作表「%1」有 %2 个公式单元格没有保存计算结果（如 %3），已按空白导入；"
+             "请在 Excel 中打开并保存后再导入")
+      .arg(sheet)
+      .arg(count)
+      .arg(first);
 }
 
 }  // namespace
@@ -61,6 +91,14 @@ host::Result<Workbook> readXls(const QByteArray& bytes) {
     return host::fail(tooManySheetsMessage());
 
   Workbook book;
+  // FreeXL accepted the file; a scan that fails still leaves its text, numbers and dates.
+  std::optional<BiffScan> scan;
+  if (auto stream = readWorkbookStream(bytes)) {
+    if (auto scanned = scanBiffStream(stream.value())) scan = std::move(scanned).value();
+  }
+  if (!scan)
+    book.warnings.append(QStringLiteral(
+        "无法读取 xls 文件中公式单元格的计算结果，公式单元格已按空白导入；请另存为 xlsx 后再导入"));
   for (unsigned short s = 0; s < sheetCount; ++s) {
     const char* utf8Name = nullptr;
     if (const int rc = freexl_get_worksheet_name(handle.xls, s, &utf8Name); rc != FREEXL_OK)
@@ -76,6 +114,8 @@ host::Result<Workbook> readXls(const QByteArray& bytes) {
     if (qint64(rows) * columns > qint64(SpreadsheetLimits::kMaxCells) * 4)
       return host::fail(tooManyCellsMessage(name));
 
+    const BiffSheet* scanned = scan ? &scan->sheets[name] : nullptr;
+    QSet<quint32> found;
     QList<PlacedCell> cells;
     for (unsigned int r = 0; r < rows; ++r) {
       for (unsigned short c = 0; c < columns; ++c) {
@@ -85,10 +125,11 @@ host::Result<Workbook> readXls(const QByteArray& bytes) {
         SheetCell cell;
         switch (value.type) {
           case FREEXL_CELL_INT:
-            cell = {SheetCell::Kind::Number, generalNumberText(value.value.int_value), {}};
+            cell = numberCell(value.value.int_value, scan ? &*scan : nullptr, scanned, int(r), c);
             break;
           case FREEXL_CELL_DOUBLE:
-            cell = {SheetCell::Kind::Number, generalNumberText(value.value.double_value), {}};
+            cell =
+                numberCell(value.value.double_value, scan ? &*scan : nullptr, scanned, int(r), c);
             break;
           case FREEXL_CELL_TEXT:
           case FREEXL_CELL_SST_TEXT:
@@ -108,8 +149,30 @@ host::Result<Workbook> readXls(const QByteArray& bytes) {
           return host::fail(tooLongCellMessage(name, int(r), c));
         if (cells.size() >= SpreadsheetLimits::kMaxCells)
           return host::fail(tooManyCellsMessage(name));
+        found.insert(biffCellKey(int(r), c));
         cells.append({int(r), int(c), std::move(cell)});
       }
+    }
+    if (scanned) {
+      int missing = 0;
+      quint32 firstMissing = ~0u;
+      for (auto it = scanned->cells.cbegin(); it != scanned->cells.cend(); ++it) {
+        if (!it->formula || found.contains(it.key())) continue;
+        const int row = int(it.key() >> 16), column = int(it.key() & 0xFFFF);
+        if (it->formula->kind == BiffFormulaResult::Kind::Missing) {
+          ++missing;
+          firstMissing = std::min(firstMissing, it.key());
+          continue;
+        }
+        SheetCell cell = scan->formulaCell(*it->formula, it->xf);
+        if (cell.isBlank()) continue;
+        if (cells.size() >= SpreadsheetLimits::kMaxCells)
+          return host::fail(tooManyCellsMessage(name));
+        cells.append({row, column, std::move(cell)});
+      }
+      if (missing > 0)
+        book.warnings.append(formulaWarning(
+            name, missing, cellName(int(firstMissing >> 16), int(firstMissing & 0xFFFF))));
     }
     auto sheet = buildWorksheet(name, cells);
     if (!sheet) return host::fail(sheet.error());

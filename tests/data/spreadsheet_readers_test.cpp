@@ -32,9 +32,8 @@ TEST(SpreadsheetReaders, ProductsFixtureGivesTheSameTableInXlsxAndXls) {
   struct Case {
     const char* file;
     kestrel::host::Result<Workbook> (*read)(const QByteArray&);
-    const char16_t* paddedCode;  // xls readers see only the number, not its "000000" format
   };
-  const Case cases[] = {{"products.xlsx", readXlsx, u"000123"}, {"products.xls", readXls, u"123"}};
+  const Case cases[] = {{"products.xlsx", readXlsx}, {"products.xls", readXls}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     auto book = c.read(fixtureBytes(QString::fromLatin1(c.file)));
@@ -46,13 +45,33 @@ TEST(SpreadsheetReaders, ProductsFixtureGivesTheSameTableInXlsxAndXls) {
     EXPECT_EQ(table->columns, columns);
     const QList<QStringList> rows = {
         list({u"A100", u"苹果汁", u"L001", u"2024-03-05", u"6901234567892", u"备注一", u"X1", u"12",
-              c.paddedCode}),
+              u"000123"}),
         list({u"A100", u"苹果汁", u"L002", u"2024-12-31", u"6901234567892", u"", u"", u"1.5",
-              c.paddedCode}),
+              u"000123"}),
         list({u"B200", u"橙汁", u"L003", u"2025-01-02", u"6920000000019", u"", u"", u"300",
-              c.paddedCode[0] == u'0' ? u"045678" : u"45678"}),
+              u"045678"}),
     };
     EXPECT_EQ(tableCells(*table), rows);
+  }
+}
+
+// formulas.xlsx and formulas.xls (LibreOffice): formula cells whose cached results are a
+// number, a date in a date format, a boolean, an error, a 13-digit number, a number in a
+// "000000" format and an empty text. FreeXL alone returns every one of them empty.
+TEST(SpreadsheetReaders, FormulaCellsGiveTheirCachedResultsInXlsxAndXls) {
+  for (const char* file : {"formulas.xlsx", "formulas.xls"}) {
+    SCOPED_TRACE(file);
+    const bool xls = QByteArray(file).endsWith(".xls");
+    auto book = (xls ? readXls : readXlsx)(fixtureBytes(QString::fromLatin1(file)));
+    ASSERT_TRUE(book) << book.error().toStdString();
+    EXPECT_TRUE(book.value().warnings.isEmpty()) << book.value().warnings.join(u'\n').toStdString();
+    const auto table = worksheetToTable(book.value().sheets.at(0));
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->columns,
+              list({u"单价", u"总价", u"到期", u"合格", u"比值", u"条码", u"编码", u"空"}));
+    EXPECT_EQ(tableCells(*table),
+              QList<QStringList>{list({u"2.5", u"10", u"2026-01-31", u"TRUE", u"#DIV/0!",
+                                       u"6901234567892", u"000123", u""})});
   }
 }
 
