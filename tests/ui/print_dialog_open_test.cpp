@@ -162,5 +162,36 @@ TEST_F(PrintDialogOpenTest, SheetSummaryCountsPagesAndTheStartCell) {
   }));
 }
 
+TEST_F(PrintDialogOpenTest, SettingsOfAnEarlierJobAreTakenOverExceptTheRows) {
+  store.setDataset(rows(7));
+  open();
+  ASSERT_EQ(dialog->settings().printer, QStringLiteral("Zebra GK420"));
+  struct Case {
+    const char* printer;
+    const char* chosen;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"Office", "Office", "已套用这次记录的打印设置"},
+      {"Gone", "Office", "已套用设置；当时的打印机「Gone」现在不在列表里，打印机保持不变"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    print::PrintSettings record;
+    record.printer = QString::fromUtf8(c.printer);
+    record.copies = 4;
+    record.rangeFrom = 2;
+    record.rangeTo = 3;
+    dialog->applyRecordSettings(record);
+    waitForProbe();
+    EXPECT_EQ(dialog->settings().printer, QString::fromUtf8(c.chosen));
+    EXPECT_EQ(find<QComboBox>("printerBox")->currentData().toString(), QString::fromUtf8(c.chosen));
+    EXPECT_EQ(find<QSpinBox>("copies")->value(), 4);
+    EXPECT_EQ(dialog->settings().rangeFrom, 1);
+    EXPECT_EQ(dialog->settings().rangeTo, 7);
+    EXPECT_EQ(labelText("resultLine"), QString::fromUtf8(c.result));
+  }
+}
+
 }  // namespace
 }  // namespace kestrel::ui

@@ -116,6 +116,26 @@ void PrintDialog::applyLoaded(const Loaded& loaded, const QString& requestedPrin
   emit loadFinished();
 }
 
+void PrintDialog::applyRecordSettings(const print::PrintSettings& stored) {
+  const print::PrintSettings before = settings_;
+  const bool listed = print::findPrinter(printers_, stored.printer).has_value();
+  settings_ = stored;
+  settings_.rangeFrom = before.rangeFrom;
+  settings_.rangeTo = before.rangeTo;
+  settings_.printer = listed ? stored.printer : before.printer;
+  if (settings_.printer != before.printer) {
+    caps_.reset();
+    startProbe();
+  }
+  refreshPrinterList();
+  refreshForm();
+  schedulePreview();
+  showResult(
+      listed ? messages_(u"printRecordApplied")
+             : messages_(u"printRecordPrinterMissing", {{QStringLiteral("name"), stored.printer}}),
+      true);
+}
+
 void PrintDialog::selectPrinter(const QString& name) {
   if (name == settings_.printer) return;
   settings_.printer = name;

@@ -67,6 +67,9 @@ class PrintDialog : public QDialog {
   void retranslate();
   // Reads the settings, printers and profiles again and keeps the current printer if listed.
   void refresh();
+  // Takes over the settings of an earlier job (print history) except its row range; its printer
+  // only when it is listed now. Says so in the result line.
+  void applyRecordSettings(const print::PrintSettings& stored);
 
   const print::PrintSettings& settings() const { return settings_; }
   const QList<print::PrinterInfo>& printers() const { return printers_; }

@@ -596,6 +596,7 @@ void PrintDialog::retranslate() {
   sheetSection_->retranslate();
   refreshPrinterList();
   refreshForm();
+  if (loaded_) schedulePreview();
 }
 
 void PrintDialog::refreshPrinterList() {

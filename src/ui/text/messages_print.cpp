@@ -72,7 +72,8 @@ constexpr MessageEntry kEntries[] = {
     {u"printMediaSense", u"测纸", u"Sense media"},
     {u"printOffsetHint", u"偏移按打印机记忆（换模板也沿用）；正值向右 / 向下。",
      u"Offsets are remembered per printer (for every template); positive moves right / down."},
-    {u"printCalibrationSent", u"已发送校准页到「{printer}」", u"Calibration page sent to “{printer}”"},
+    {u"printCalibrationSent", u"已发送校准页到「{printer}」",
+     u"Calibration page sent to “{printer}”"},
     {u"printCalibrationPaperWarning", u"。注意：驱动未接受自定义纸张尺寸",
      u". Note: the driver did not accept the custom paper size"},
     {u"printCalibrationMeasure", u"。量出外框到纸边的距离后，调整下方偏移并再打一张确认",
@@ -82,11 +83,15 @@ constexpr MessageEntry kEntries[] = {
      u"已发送校准页到「{printer}」。若整页内容偏移 / 尺寸不对，先确认「打印机分辨率」，再调偏移",
      u"Calibration page sent to “{printer}”. If the content is shifted or the wrong size, check "
      u"Printer resolution first, then the offsets"},
-    {u"printMediaSenseSent",
-     u"已发送测纸指令，打印机会自动走几张纸来测量间隙 / 黑标；完成后再打印",
+    {u"printMediaSenseSent", u"已发送测纸指令，打印机会自动走几张纸来测量间隙 / 黑标；完成后再打印",
      u"Media sensing sent. The printer feeds a few labels to measure the gap / black mark; "
      u"print when it is done"},
-    {u"printChoosePrinter", u"请选择打印机", u"Choose a printer"},
+    {u"printRecordApplied", u"已套用这次记录的打印设置",
+     u"Print settings from that record were applied."},
+    {u"printRecordPrinterMissing",
+     u"已套用设置；当时的打印机「{name}」现在不在列表里，打印机保持不变",
+     u"Settings applied. The printer “{name}” is not in the list now, so the printer was left "
+     u"unchanged."},
     // Advanced section.
     {u"printAdvanced", u"这台打印机的高级设置", u"Advanced settings for this printer"},
     {u"printMonoSwitch", u"驱动输出纯黑白", u"Black-and-white driver output"},
@@ -136,7 +141,8 @@ constexpr MessageEntry kEntries[] = {
     {u"printPhaseSend", u"发送", u"Sending"},
     // Preview.
     {u"printPreviewSingle", u"预览（第 {n} 行）", u"Preview (row {n})"},
-    {u"printPreviewSheet", u"第 1 页 · 点格子设定起始位置", u"Page 1 · click a cell to start there"},
+    {u"printPreviewSheet", u"第 1 页 · 点格子设定起始位置",
+     u"Page 1 · click a cell to start there"},
     {u"printPreviewSheetPages",
      u"第 1 页 / 共 {n} 页 · 点格子设定起始位置。导出的 PDF 含全部页，排版与这一页相同。",
      u"Page 1 of {n} · click a cell to start there. The exported PDF has every page, laid out "
@@ -147,7 +153,8 @@ constexpr MessageEntry kEntries[] = {
     // Sheet layout section.
     {u"printSheetTitle", u"版式", u"Layout"},
     {u"printSheetMode", u"排版", u"Layout"},
-    {u"printSheetSingle", u"单张（卷筒 / 热敏，一页一张）", u"Single (roll / thermal, one per page)"},
+    {u"printSheetSingle", u"单张（卷筒 / 热敏，一页一张）",
+     u"Single (roll / thermal, one per page)"},
     {u"printSheetSheet", u"整页多联（一页多张）", u"Sheet (several labels per page)"},
     {u"printSheetSingleHint", u"一次打一张，纸张就是标签尺寸。要在一页上排多张，改成整页多联。",
      u"One label at a time; the paper is the label. To put several on a page, choose Sheet."},
