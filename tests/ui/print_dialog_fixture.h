@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <chrono>
 #include <memory>
@@ -62,6 +63,12 @@ class PrintDialogTest : public ::testing::Test {
     services.files = std::make_shared<host::FileAccess>();
     services.stores =
         std::make_shared<host::StoreRegistry>(dir.path(), std::chrono::milliseconds(0));
+  }
+
+  // A job the dialog left running must not outlive the command table it calls.
+  ~PrintDialogTest() override {
+    dialog.reset();
+    QThreadPool::globalInstance()->waitForDone();
   }
 
   std::shared_ptr<host::KeyValueStore> settingsStore() {

@@ -127,6 +127,8 @@ TEST_F(PrintDialogOpenTest, RowSelectionAppearsWithData) {
   QTest::keyClick(copies, Qt::Key_Up);
   EXPECT_EQ(dialog->settings().rangeFrom, 5);
   EXPECT_EQ(labelText("summary"), QStringLiteral("共 6 张标签"));
+  EXPECT_FALSE(dialog->isJobActive());  // Enter commits the field, it does not print
+  EXPECT_TRUE(spooler->documents().empty());
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return labelText("previewCaption") == QStringLiteral("预览（第 5 行）"); }));
 }

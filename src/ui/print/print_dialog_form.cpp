@@ -139,6 +139,8 @@ void PrintDialog::buildForm() {
   body->addWidget(buildPreview(this));
   root->addLayout(body, 1);
   root->addWidget(buildFooter(this));
+  // Enter in a field commits the field; no button of this dialog is ever pressed by it.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   jobs_ =
       new print::PrintJobRunner(std::make_shared<print::CommandTablePrintHost>(commands_), this);
 }
@@ -442,8 +444,6 @@ QWidget* PrintDialog::buildFooter(QWidget* parent) {
   printButton_->setObjectName(QStringLiteral("printButton"));
   closeButton_ = new QPushButton(footer);
   closeButton_->setObjectName(QStringLiteral("closeButton"));
-  for (QPushButton* b : {pdfButton_, printButton_, closeButton_, historyButton_})
-    b->setAutoDefault(false);
   buttons->addWidget(historyButton_);
   buttons->addStretch(1);
   buttons->addWidget(pdfButton_);

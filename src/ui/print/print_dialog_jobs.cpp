@@ -18,8 +18,8 @@
 namespace kestrel::ui {
 namespace {
 
+// Marked by colour only: Enter commits the field being typed in, it never starts a job.
 void setPrimary(QPushButton* button, bool primary) {
-  button->setDefault(primary);
   button->setStyleSheet(
       primary ? QStringLiteral("QPushButton { background: #1f6feb; color: white; border: "
                                "none; border-radius: 4px; padding: 6px 16px; }"
