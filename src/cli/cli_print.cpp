@@ -1,0 +1,229 @@
+// `kestrel-cli print`: runs a real print job (driver pages or ZPL/TSPL) through the host's
+// printers, or saves the ZPL/TSPL command file, and prints the job's record as JSON. Counter
+// positions are read from and committed to the same settings store the application uses.
+#include "cli/cli_common.h"
+#include "cli/cli_registry.h"
+#include "data/counter_store.h"
+#include "data/spreadsheet_import.h"
+#include "document/element_factory.h"
+#include "document/template_normalise.h"
+#include "host/command_table.h"
+#include "host/host_commands.h"
+#include "host/host_services.h"
+#include "host/key_value_store.h"
+#include "print/job_record.h"
+#include "print/print_job.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstdio>
+
+namespace kestrel::cli {
+namespace {
+
+const char* const kUsage =
+    "print TEMPLATE [--data FILE] [--rows A-B] [--copies N] --printer NAME\n"
+    "      [--mode driver|zpl|tspl] [--dpi D] [--darkness N] [--speed N]\n"
+    "      [--offset-x MM] [--offset-y MM] [--save FILE]   print, or save the command file";
+
+int usage(const QString& problem) {
+  if (!problem.isEmpty()) writeLine(stderr, problem);
+  writeLine(stderr, QStringLiteral("用法：kestrel-cli ") + QString::fromUtf8(kUsage));
+  return 2;
+}
+
+std::optional<double> number(const QString& text) {
+  bool ok = false;
+  const double v = text.toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+struct Options {
+  QString templatePath, dataPath, rows, printer, mode, savePath;
+  int copies = 1;
+  std::optional<int> dpi, darkness, speed;
+  std::optional<double> offsetX, offsetY;
+};
+
+// Fills `options`; an empty result means the line was understood.
+QString parseOptions(const QStringList& args, Options& o) {
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (!a.startsWith(u"--")) {
+      if (!o.templatePath.isEmpty()) return QStringLiteral("多余的参数：") + a;
+      o.templatePath = a;
+      continue;
+    }
+    if (i + 1 >= args.size()) return a + QStringLiteral(" 后面缺少参数");
+    const QString value = args[++i];
+    const std::optional<double> v = number(value);
+    auto whole = [&](double lo, double hi) -> std::optional<int> {
+      if (!v || *v != std::trunc(*v) || *v < lo || *v > hi) return std::nullopt;
+      return static_cast<int>(*v);
+    };
+    if (a == u"--data") {
+      o.dataPath = value;
+    } else if (a == u"--rows") {
+      o.rows = value;
+    } else if (a == u"--printer") {
+      o.printer = value;
+    } else if (a == u"--save") {
+      o.savePath = value;
+    } else if (a == u"--mode") {
+      if (value != u"driver" && value != u"zpl" && value != u"tspl")
+        return QStringLiteral("--mode 应为 driver、zpl 或 tspl");
+      o.mode = value;
+    } else if (a == u"--copies") {
+      const auto n = whole(1, 999);
+      if (!n) return QStringLiteral("--copies 应为 1–999 的整数");
+      o.copies = *n;
+    } else if (a == u"--dpi") {
+      if (!(o.dpi = whole(100, 1200))) return QStringLiteral("--dpi 应为 100–1200 的整数");
+    } else if (a == u"--darkness") {
+      if (!(o.darkness = whole(0, 15))) return QStringLiteral("--darkness 应为 0–15 的整数");
+    } else if (a == u"--speed") {
+      if (!(o.speed = whole(0, 14))) return QStringLiteral("--speed 应为 0–14 的整数");
+    } else if (a == u"--offset-x" || a == u"--offset-y") {
+      if (!v || std::fabs(*v) > 50) return a + QStringLiteral(" 应在 -50 到 50 毫米之间");
+      (a == u"--offset-x" ? o.offsetX : o.offsetY) = *v;
+    } else {
+      return QStringLiteral("未知的选项：") + a;
+    }
+  }
+  if (o.templatePath.isEmpty()) return QStringLiteral("缺少模板文件");
+  // A command file in a named language needs no printer; everything else does.
+  const bool namedLanguage = o.mode == u"zpl" || o.mode == u"tspl";
+  if (o.printer.isEmpty() && !(o.savePath.size() && namedLanguage))
+    return QStringLiteral("缺少 --printer");
+  return {};
+}
+
+// "A-B" or "A", 1-based; the job's own range rules handle reversed or too-long ranges.
+bool parseRows(const QString& text, int& from, int& to) {
+  const QStringList parts = text.split(u'-');
+  if (parts.size() > 2) return false;
+  bool okA = false, okB = true;
+  from = parts[0].trimmed().toInt(&okA);
+  to = parts.size() > 1 ? parts[1].trimmed().toInt(&okB) : from;
+  return okA && okB && from >= 1 && to >= 1;
+}
+
+host::Result<std::optional<data::DataSource>> loadData(const document::TemplateFile& file,
+                                                       const QString& path) {
+  if (path.isEmpty()) return file.dataset;
+  host::FileAccess files;
+  auto bytes = files.readFile(path);
+  if (!bytes) return host::fail(bytes.error());
+  auto imported = data::importSpreadsheet(QFileInfo(path).fileName(), bytes.value());
+  if (!imported) return host::fail(imported.error());
+  for (const QString& warning : imported.value().warnings) writeLine(stderr, warning);
+  return std::optional<data::DataSource>(imported.value().source);
+}
+
+void printJson(const host::Json& json) {
+  writeLine(stdout,
+            QString::fromStdString(json.dump(2, ' ', false, host::Json::error_handler_t::replace)));
+}
+
+}  // namespace
+
+int runPrintCli(const QStringList& args) {
+  Options o;
+  if (const QString problem = parseOptions(args, o); !problem.isEmpty()) return usage(problem);
+
+  auto file = readTemplateFile(o.templatePath);
+  if (!file) return failWith(file.error());
+  print::PrintJobRequest request;
+  request.tpl = document::normaliseTemplate(file.value().tpl);
+  auto dataset = loadData(file.value(), o.dataPath);
+  if (!dataset) return failWith(dataset.error());
+  request.dataset = dataset.value();
+  const bool hasData = request.dataset && !request.dataset->rows.isEmpty();
+  print::PrintSettings& s = request.settings;
+  if (!o.rows.isEmpty()) {
+    if (!hasData) return failWith(QStringLiteral("模板没有数据，不能指定行范围"));
+    if (!parseRows(o.rows, s.rangeFrom, s.rangeTo))
+      return usage(QStringLiteral("--rows 应写成 A-B 或 A（从 1 起）：") + o.rows);
+    request.allRows = false;
+  }
+
+  host::CommandTable table;
+  host::registerHostCommands(table);
+  print::CommandTablePrintHost host(table);
+  host::StoreRegistry stores;
+  const std::shared_ptr<host::KeyValueStore> settingsStore =
+      stores.open(QStringLiteral("settings.json"));
+  request.counterStates = data::readCounterStates(*settingsStore);
+
+  s.printer = o.printer;
+  if (!o.printer.isEmpty()) {
+    const auto listed = table.callSync("list_printers", host::Json::object());
+    const QList<print::PrinterInfo> printers =
+        print::printerListFromJson(listed ? listed.value() : host::Json::array());
+    for (const print::PrinterInfo& p : printers)
+      if (p.name == o.printer) request.printer = p;
+    if (!request.printer)
+      return failWith(QStringLiteral("找不到打印机「") + o.printer + QStringLiteral("」"));
+    if (const auto profiles = settingsStore->get("printerProfiles");
+        profiles && profiles->is_object() && profiles->contains(o.printer.toStdString())) {
+      request.profile =
+          print::printerProfileFromJson(o.printer, profiles->at(o.printer.toStdString()));
+    }
+    const auto probed =
+        table.callSync("probe_printer", host::Json{{"printer", o.printer.toStdString()}});
+    if (probed) request.capabilities = print::capabilitiesFromJson(probed.value());
+  }
+
+  // The dialog's choices, made the way it makes them when it opens.
+  s.mode = o.mode.isEmpty() ? print::recommendMode(request.tpl, request.printer, request.profile)
+                            : o.mode;
+  s.copies = o.copies;
+  const document::MediaSettings media = document::completeMedia(request.tpl);
+  s.gapMm = media.gapMm;
+  s.speed = o.speed.value_or(static_cast<int>(std::lround(std::clamp(media.speed, 0.0, 14.0))));
+  s.darkness = o.darkness.value_or(
+      media.darkness >= 0 ? static_cast<int>(std::lround(std::min(media.darkness, 15.0)))
+                          : s.darkness);
+  if (request.profile) {
+    s.offsetXMm = request.profile->offsetXMm;
+    s.offsetYMm = request.profile->offsetYMm;
+  }
+  s.offsetXMm = o.offsetX.value_or(s.offsetXMm);
+  s.offsetYMm = o.offsetY.value_or(s.offsetYMm);
+  s.printerDpi = print::printerDpiFor(request.profile, request.capabilities, request.printer);
+  if (o.dpi) {
+    if (s.mode == u"driver" && o.savePath.isEmpty())
+      s.dpi = *o.dpi;
+    else
+      s.printerDpi = *o.dpi;
+  }
+  if (!o.savePath.isEmpty()) {
+    request.action = print::JobAction::CommandFile;
+    if (o.mode == u"zpl" || o.mode == u"tspl") request.commandLanguage = o.mode;
+  }
+
+  print::JobHooks hooks;
+  hooks.status = [](const print::JobStatusLine& line) { writeLine(stderr, line.text); };
+  hooks.saveCommandFile = print::saveCommandFileTo(o.savePath);
+  QString commitProblem;
+  hooks.commitCounters = [&](const document::Json& updates) {
+    data::mergeCounterStates(*settingsStore, updates);
+    if (auto flushed = settingsStore->flush(); !flushed) commitProblem = flushed.error();
+  };
+  const print::JobResult result = print::runPrintJob(request, host, hooks);
+  printJson(print::jobResultToJson(result));
+  if (!commitProblem.isEmpty()) writeLine(stderr, commitProblem);
+  if (!result.ok()) {
+    if (!result.message.isEmpty()) writeLine(stderr, result.message);
+    return 1;
+  }
+  return 0;
+}
+
+namespace {
+const CliRegistration registration("print", kUsage, runPrintCli);
+}  // namespace
+
+}  // namespace kestrel::cli

@@ -1,0 +1,60 @@
+// Runs print jobs in the background for a window: one job at a time on its own thread, its
+// progress, report, status lines and final record delivered as signals on the runner's thread.
+// A command file's save step runs on the runner's thread too (it shows a dialog). Destroying
+// the runner (the window closed) stops following the spooler job, which then counts as
+// printed; a job still sending finishes in the background and still commits its counters.
+#pragma once
+
+#include "print/print_job.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace kestrel::document {
+class DocumentStore;
+}
+
+namespace kestrel::print {
+
+class PrintJobRunner : public QObject {
+  Q_OBJECT
+
+ public:
+  // `host` must stay usable until every job has ended (share it with the job thread).
+  explicit PrintJobRunner(std::shared_ptr<PrintHost> host, QObject* parent = nullptr);
+  ~PrintJobRunner() override;
+
+  // Tests replace the clock of status following.
+  void setClock(std::shared_ptr<JobClock> clock);
+
+  // Starts a job; false when one is still running. `commitCounters` is called once, on the job
+  // thread, when the job ended well (use counterCommitterFor(store) in the window);
+  // `saveCommandFile` is called on this runner's thread.
+  bool start(PrintJobRequest request, std::function<void(const document::Json&)> commitCounters,
+             CommandFileSaver saveCommandFile = {});
+  bool isRunning() const;
+
+  // Cancels the running job (nothing committed); once the job is in the spooler's queue it can
+  // no longer be recalled, so cancelling then only stops following it (counts as printed).
+  void cancel();
+  // Stops following the spooler job: it counts as printed (the window is closing).
+  void stopFollowing();
+
+ signals:
+  void progressChanged(const kestrel::print::JobProgress& progress);
+  void reported(const kestrel::print::JobResult& result);
+  void statusChanged(const kestrel::print::JobStatusLine& line);
+  void finished(const kestrel::print::JobResult& result);
+
+ private:
+  struct Shared;
+  std::shared_ptr<PrintHost> host_;
+  std::shared_ptr<JobClock> clock_;
+  std::shared_ptr<Shared> running_;
+};
+
+// Commits through the document store on its own thread (queued; dropped if the store is gone).
+std::function<void(const document::Json&)> counterCommitterFor(document::DocumentStore& store);
+
+}  // namespace kestrel::print

@@ -1,0 +1,797 @@
+// The print dialog's widgets: building the form once, and re-reading the dialog state into it
+// (visibility, choices, values, texts) whenever something changes.
+#include "ui/print/print_dialog.h"
+
+#include "document/element_factory.h"
+#include "document/sheet_layout.h"
+#include "print/preflight_checks.h"
+#include "print/print_job_runner.h"
+#include "print/printer_choice.h"
+#include "print/printer_info.h"
+#include "ui/print/print_texts.h"
+#include "ui/print/sheet_preview.h"
+#include "ui/print/sheet_section.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kestrel::ui {
+namespace {
+
+constexpr int kLabelWidth = 92;
+
+QLabel* fieldLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFixedWidth(kLabelWidth);
+  return label;
+}
+
+// Grey explanatory text; `indent` lines it up with the fields' column.
+QLabel* hintLabel(QWidget* parent, const char* name = nullptr, bool indent = false) {
+  auto* label = new QLabel(parent);
+  label->setWordWrap(true);
+  label->setStyleSheet(
+      indent ? QStringLiteral("color: #6b7280; margin-left: %1px;").arg(kLabelWidth + 8)
+             : QStringLiteral("color: #6b7280;"));
+  if (name) label->setObjectName(QLatin1StringView(name));
+  return label;
+}
+
+// A form row: a fixed-width label, then the fields.
+QWidget* formRow(QWidget* parent, QLabel* label, std::initializer_list<QWidget*> fields,
+                 bool stretch = true) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  if (label) {
+    label->setParent(row);
+    layout->addWidget(label);
+  }
+  for (QWidget* field : fields) {
+    field->setParent(row);
+    layout->addWidget(field);
+  }
+  if (stretch) layout->addStretch(1);
+  return row;
+}
+
+template <typename Box>
+Box* numberBox(QWidget* parent, const char* name) {
+  auto* box = new Box(parent);
+  box->setObjectName(QLatin1StringView(name));
+  box->setKeyboardTracking(false);  // commit on Enter, focus loss and arrow steps
+  box->setMinimumWidth(96);
+  return box;
+}
+
+void setComboData(QComboBox* box, const QVariant& data) {
+  const QSignalBlocker blocker(box);
+  box->setCurrentIndex(box->findData(data));
+}
+
+// Printers listed under a group heading are drawn indented in the drop-down's list only; the
+// closed drop-down shows the bare name.
+constexpr int kGroupedRole = Qt::UserRole + 1;
+
+class GroupedItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem indented = option;
+    if (index.data(kGroupedRole).toBool()) indented.rect.adjust(16, 0, 0, 0);
+    QStyledItemDelegate::paint(painter, indented, index);
+  }
+};
+
+// The rendering resolutions offered for driver printing without a known device resolution.
+constexpr int kRenderDpis[] = {203, 300, 600};
+
+}  // namespace
+
+void PrintDialog::buildForm() {
+  setMinimumSize(900, 640);
+  resize(1000, 760);
+  auto* root = new QVBoxLayout(this);
+  root->setSpacing(10);
+
+  auto* body = new QHBoxLayout;
+  body->setSpacing(16);
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* form = new QWidget(scroll_);
+  auto* formLayout = new QVBoxLayout(form);
+  formLayout->setContentsMargins(0, 0, 8, 0);
+  formLayout->setSpacing(8);
+  formLayout->addWidget(buildPrinterRows(form));
+  formLayout->addWidget(buildOutputRows(form));
+  formLayout->addWidget(buildRowSelection(form));
+  sheetSection_ = new SheetSection(store_, messages_, form);
+  formLayout->addWidget(sheetSection_);
+  formLayout->addWidget(buildMediaRows(form));
+  formLayout->addWidget(buildOffsetRows(form));
+  formLayout->addWidget(buildAdvanced(form));
+  formLayout->addStretch(1);
+  scroll_->setWidget(form);
+  body->addWidget(scroll_, 1);
+  body->addWidget(buildPreview(this));
+  root->addLayout(body, 1);
+  root->addWidget(buildFooter(this));
+  // Enter in a field commits the field; no button of this dialog is ever pressed by it.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+  jobs_ =
+      new print::PrintJobRunner(std::make_shared<print::CommandTablePrintHost>(commands_), this);
+}
+
+QWidget* PrintDialog::buildPrinterRows(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+
+  printerLabel_ = fieldLabel(box);
+  printerBox_ = new QComboBox(box);
+  printerBox_->setObjectName(QStringLiteral("printerBox"));
+  printerBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  printerBox_->setMinimumContentsLength(24);
+  printerBox_->setItemDelegate(new GroupedItemDelegate(printerBox_));
+  refreshButton_ = new QPushButton(box);
+  refreshButton_->setObjectName(QStringLiteral("refreshButton"));
+  refreshButton_->setFlat(true);
+  refreshButton_->setCursor(Qt::PointingHandCursor);
+  refreshButton_->setStyleSheet(QStringLiteral("color: #1f6feb; padding: 2px 6px;"));
+  auto* choice = formRow(box, printerLabel_, {printerBox_, refreshButton_}, false);
+  static_cast<QHBoxLayout*>(choice->layout())->setStretchFactor(printerBox_, 1);
+  layout->addWidget(choice);
+
+  // The information lines sit under the drop-down, indented to the fields' column.
+  auto* info = new QWidget(box);
+  auto* infoLayout = new QVBoxLayout(info);
+  infoLayout->setContentsMargins(kLabelWidth + 8, 0, 0, 0);
+  infoLayout->setSpacing(2);
+  printerSummary_ = hintLabel(info, "printerSummary");
+  infoLayout->addWidget(printerSummary_);
+  auto* statusRow = new QHBoxLayout;
+  statusRow->setSpacing(8);
+  printerStatus_ = new QLabel(info);
+  printerStatus_->setObjectName(QStringLiteral("printerStatus"));
+  probingLabel_ = hintLabel(info, "probingLabel");
+  probingLabel_->setWordWrap(false);
+  deviceLine_ = hintLabel(info, "deviceLine");
+  deviceLine_->setWordWrap(false);
+  printerChip_ = new QLabel(info);
+  printerChip_->setObjectName(QStringLiteral("printerChip"));
+  printerChip_->setStyleSheet(
+      QStringLiteral("background: #eef2ff; color: #3730a3; border-radius: 8px; padding: 1px 8px;"));
+  for (QWidget* w : {static_cast<QWidget*>(printerStatus_), static_cast<QWidget*>(probingLabel_),
+                     static_cast<QWidget*>(deviceLine_), static_cast<QWidget*>(printerChip_)})
+    statusRow->addWidget(w);
+  statusRow->addStretch(1);
+  infoLayout->addLayout(statusRow);
+  layout->addWidget(info);
+  return box;
+}
+
+QWidget* PrintDialog::buildOutputRows(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 4, 0, 0);
+  layout->setSpacing(6);
+
+  modeLabel_ = fieldLabel(box);
+  modeBox_ = new QComboBox(box);
+  modeBox_->setObjectName(QStringLiteral("modeBox"));
+  for (const char* mode : {"driver", "zpl", "tspl"})
+    modeBox_->addItem(QString(), QString::fromLatin1(mode));
+  modeBox_->setMinimumWidth(220);
+  layout->addWidget(formRow(box, modeLabel_, {modeBox_}));
+  lockHint_ = new QLabel(box);
+  lockHint_->setObjectName(QStringLiteral("lockHint"));
+  lockHint_->setWordWrap(true);
+  lockHint_->setStyleSheet(
+      QStringLiteral("color: #b45309; margin-left: %1px;").arg(kLabelWidth + 8));
+  layout->addWidget(lockHint_);
+
+  copiesLabel_ = fieldLabel(box);
+  copies_ = numberBox<QSpinBox>(box, "copies");
+  copies_->setRange(1, 999);
+  layout->addWidget(formRow(box, copiesLabel_, {copies_}));
+
+  renderDpiLabel_ = fieldLabel(box);
+  renderDpiStack_ = new QStackedWidget(box);
+  driverDpiFixed_ = new QLabel(renderDpiStack_);
+  driverDpiFixed_->setObjectName(QStringLiteral("driverDpiFixed"));
+  renderDpiBox_ = new QComboBox(renderDpiStack_);
+  renderDpiBox_->setObjectName(QStringLiteral("renderDpiBox"));
+  for (int dpi : kRenderDpis) renderDpiBox_->addItem(QString(), dpi);
+  renderDpiStack_->addWidget(driverDpiFixed_);
+  renderDpiStack_->addWidget(renderDpiBox_);
+  renderDpiStack_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  renderDpiRow_ = formRow(box, renderDpiLabel_, {renderDpiStack_});
+  layout->addWidget(renderDpiRow_);
+
+  printerDpiLabel_ = fieldLabel(box);
+  printerDpiBox_ = new QComboBox(box);
+  printerDpiBox_->setObjectName(QStringLiteral("printerDpiBox"));
+  printerDpiBox_->setMinimumWidth(180);
+  printerDpiRow_ = formRow(box, printerDpiLabel_, {printerDpiBox_});
+  layout->addWidget(printerDpiRow_);
+  return box;
+}
+
+QWidget* PrintDialog::buildRowSelection(QWidget* parent) {
+  rowSelection_ = new QWidget(parent);
+  rowSelection_->setObjectName(QStringLiteral("rowSelection"));
+  auto* layout = new QVBoxLayout(rowSelection_);
+  layout->setContentsMargins(kLabelWidth + 8, 0, 0, 0);
+  layout->setSpacing(4);
+  allRowsBox_ = new QCheckBox(rowSelection_);
+  allRowsBox_->setObjectName(QStringLiteral("allRows"));
+  layout->addWidget(allRowsBox_);
+  fromLabel_ = new QLabel;
+  rangeFrom_ = numberBox<QSpinBox>(rowSelection_, "rangeFrom");
+  toLabel_ = new QLabel;
+  rangeTo_ = numberBox<QSpinBox>(rowSelection_, "rangeTo");
+  toSuffix_ = new QLabel;
+  rangeRow_ =
+      formRow(rowSelection_, nullptr, {fromLabel_, rangeFrom_, toLabel_, rangeTo_, toSuffix_});
+  layout->addWidget(rangeRow_);
+  return rowSelection_;
+}
+
+QWidget* PrintDialog::buildMediaRows(QWidget* parent) {
+  mediaRows_ = new QWidget(parent);
+  mediaRows_->setObjectName(QStringLiteral("mediaRows"));
+  auto* layout = new QVBoxLayout(mediaRows_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  darknessLabel_ = fieldLabel(mediaRows_);
+  darkness_ = numberBox<QSpinBox>(mediaRows_, "darkness");
+  darkness_->setRange(0, 15);
+  speedLabel_ = new QLabel;
+  speed_ = numberBox<QSpinBox>(mediaRows_, "speed");
+  speed_->setRange(0, 14);
+  speed_->setSuffix(QStringLiteral(" ips"));
+  layout->addWidget(formRow(mediaRows_, darknessLabel_, {darkness_, speedLabel_, speed_}));
+  gapLabel_ = fieldLabel(mediaRows_);
+  gap_ = numberBox<QDoubleSpinBox>(mediaRows_, "gap");
+  gap_->setRange(0, 20);
+  gap_->setSingleStep(0.5);
+  gap_->setDecimals(1);
+  gap_->setSuffix(QStringLiteral(" mm"));
+  gapRow_ = formRow(mediaRows_, gapLabel_, {gap_});
+  layout->addWidget(gapRow_);
+  mediaLine_ = hintLabel(mediaRows_, "mediaLine", true);
+  layout->addWidget(mediaLine_);
+  return mediaRows_;
+}
+
+QWidget* PrintDialog::buildOffsetRows(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  auto offsetBox = [&](const char* name) {
+    auto* spin = numberBox<QDoubleSpinBox>(box, name);
+    spin->setRange(-50, 50);
+    spin->setSingleStep(0.1);
+    spin->setDecimals(1);
+    spin->setSuffix(QStringLiteral(" mm"));
+    return spin;
+  };
+  offsetXLabel_ = fieldLabel(box);
+  offsetX_ = offsetBox("offsetX");
+  offsetYLabel_ = new QLabel;
+  offsetY_ = offsetBox("offsetY");
+  layout->addWidget(formRow(box, offsetXLabel_, {offsetX_, offsetYLabel_, offsetY_}));
+  calibrationButton_ = new QPushButton;
+  calibrationButton_->setObjectName(QStringLiteral("calibrationButton"));
+  mediaSenseButton_ = new QPushButton;
+  mediaSenseButton_->setObjectName(QStringLiteral("mediaSenseButton"));
+  layout->addWidget(formRow(box, fieldLabel(box), {calibrationButton_, mediaSenseButton_}));
+  offsetHint_ = hintLabel(box, "offsetHint", true);
+  layout->addWidget(offsetHint_);
+  return box;
+}
+
+QWidget* PrintDialog::buildAdvanced(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 4, 0, 0);
+  layout->setSpacing(6);
+  advancedToggle_ = new QToolButton(box);
+  advancedToggle_->setObjectName(QStringLiteral("advancedToggle"));
+  advancedToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  advancedToggle_->setArrowType(Qt::RightArrow);
+  advancedToggle_->setAutoRaise(true);
+  advancedToggle_->setCheckable(true);
+  advancedToggle_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 2px 0; }"));
+  layout->addWidget(advancedToggle_);
+
+  advancedBody_ = new QWidget(box);
+  advancedBody_->setObjectName(QStringLiteral("advancedBody"));
+  auto* body = new QVBoxLayout(advancedBody_);
+  body->setContentsMargins(kLabelWidth + 8, 0, 0, 0);
+  body->setSpacing(6);
+  auto* switches = new QGridLayout;
+  switches->setHorizontalSpacing(8);
+  switches->setVerticalSpacing(6);
+  auto switchBox = [&](const char* name) {
+    auto* combo = new QComboBox(advancedBody_);
+    combo->setObjectName(QLatin1StringView(name));
+    for (const char* value : {"", "on", "off"})
+      combo->addItem(QString(), QString::fromLatin1(value));
+    return combo;
+  };
+  monoLabel_ = new QLabel(advancedBody_);
+  monoBox_ = switchBox("monoBox");
+  z64Label_ = new QLabel(advancedBody_);
+  z64Box_ = switchBox("z64Box");
+  switches->addWidget(monoLabel_, 0, 0);
+  switches->addWidget(monoBox_, 0, 1);
+  switches->addWidget(z64Label_, 1, 0);
+  switches->addWidget(z64Box_, 1, 1);
+  switches->setColumnStretch(2, 1);
+  body->addLayout(switches);
+  commandFileButton_ = new QPushButton(advancedBody_);
+  commandFileButton_->setObjectName(QStringLiteral("commandFileButton"));
+  body->addWidget(formRow(advancedBody_, nullptr, {commandFileButton_}));
+  capabilityLine_ = hintLabel(advancedBody_, "capabilityLine");
+  body->addWidget(capabilityLine_);
+  advancedBody_->setVisible(false);
+  layout->addWidget(advancedBody_);
+  return box;
+}
+
+QWidget* PrintDialog::buildPreview(QWidget* parent) {
+  auto* column = new QWidget(parent);
+  column->setFixedWidth(int(SheetPreview::kBox.width()) + 60);
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  auto* frame = new QFrame(column);
+  frame->setObjectName(QStringLiteral("previewFrame"));
+  frame->setStyleSheet(QStringLiteral(
+      "#previewFrame { background: #f3f4f6; border: 1px solid #e5e7eb; border-radius: 6px; }"));
+  frame->setMinimumHeight(int(SheetPreview::kBox.height()) + 24);
+  auto* frameLayout = new QVBoxLayout(frame);
+  previewImage_ = new QLabel(frame);
+  previewImage_->setObjectName(QStringLiteral("previewImage"));
+  previewImage_->setAlignment(Qt::AlignCenter);
+  sheetPreview_ = new SheetPreview(frame);
+  sheetPreview_->setObjectName(QStringLiteral("sheetPreview"));
+  frameLayout->addWidget(previewImage_, 1, Qt::AlignCenter);
+  frameLayout->addWidget(sheetPreview_, 1, Qt::AlignCenter);
+  layout->addWidget(frame);
+  previewCaption_ = new QLabel(column);
+  previewCaption_->setObjectName(QStringLiteral("previewCaption"));
+  previewCaption_->setWordWrap(true);
+  previewSizes_ = hintLabel(column, "previewSizes");
+  layout->addWidget(previewCaption_);
+  layout->addWidget(previewSizes_);
+  layout->addStretch(1);
+  return column;
+}
+
+QWidget* PrintDialog::buildFooter(QWidget* parent) {
+  auto* footer = new QWidget(parent);
+  auto* layout = new QVBoxLayout(footer);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  // The checks and the summary stay in sight however far the form is scrolled.
+  auto* rule = new QFrame(footer);
+  rule->setFrameShape(QFrame::HLine);
+  rule->setStyleSheet(QStringLiteral("color: #e5e7eb;"));
+  layout->addWidget(rule);
+  checkList_ = new QWidget(footer);
+  checkList_->setObjectName(QStringLiteral("checkList"));
+  checkLayout_ = new QVBoxLayout(checkList_);
+  checkLayout_->setContentsMargins(0, 0, 0, 0);
+  checkLayout_->setSpacing(3);
+  layout->addWidget(checkList_);
+  summary_ = new QLabel(footer);
+  summary_->setObjectName(QStringLiteral("summary"));
+  summary_->setWordWrap(true);
+  summary_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+  layout->addWidget(summary_);
+  auto* progressRow = new QHBoxLayout;
+  progressLabel_ = new QLabel(footer);
+  progressLabel_->setObjectName(QStringLiteral("progressLabel"));
+  progress_ = new QProgressBar(footer);
+  progress_->setObjectName(QStringLiteral("progress"));
+  progress_->setTextVisible(true);
+  progressRow->addWidget(progressLabel_);
+  progressRow->addWidget(progress_, 1);
+  layout->addLayout(progressRow);
+  resultLine_ = new QLabel(footer);
+  resultLine_->setObjectName(QStringLiteral("resultLine"));
+  resultLine_->setWordWrap(true);
+  resultLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  statusLine_ = new QLabel(footer);
+  statusLine_->setObjectName(QStringLiteral("statusLine"));
+  statusLine_->setWordWrap(true);
+  layout->addWidget(resultLine_);
+  layout->addWidget(statusLine_);
+
+  auto* buttons = new QHBoxLayout;
+  historyButton_ = new QPushButton(footer);
+  historyButton_->setObjectName(QStringLiteral("historyButton"));
+  pdfButton_ = new QPushButton(footer);
+  pdfButton_->setObjectName(QStringLiteral("pdfButton"));
+  printButton_ = new QPushButton(footer);
+  printButton_->setObjectName(QStringLiteral("printButton"));
+  closeButton_ = new QPushButton(footer);
+  closeButton_->setObjectName(QStringLiteral("closeButton"));
+  buttons->addWidget(historyButton_);
+  buttons->addStretch(1);
+  buttons->addWidget(pdfButton_);
+  buttons->addWidget(printButton_);
+  buttons->addWidget(closeButton_);
+  layout->addLayout(buttons);
+  largeJobHint_ = hintLabel(footer, "largeJobHint");
+  largeJobHint_->setAlignment(Qt::AlignRight);
+  layout->addWidget(largeJobHint_);
+  progress_->hide();
+  progressLabel_->hide();
+  resultLine_->hide();
+  statusLine_->hide();
+  return footer;
+}
+
+void PrintDialog::connectForm() {
+  connect(printerBox_, &QComboBox::activated, this, [this](int index) {
+    const QString name = printerBox_->itemData(index).toString();
+    if (!name.isEmpty()) selectPrinter(name);
+  });
+  connect(refreshButton_, &QPushButton::clicked, this, &PrintDialog::refresh);
+  connect(modeBox_, &QComboBox::activated, this,
+          [this](int index) { chooseMode(modeBox_->itemData(index).toString()); });
+  connect(copies_, &QSpinBox::valueChanged, this, [this](int n) {
+    settings_.copies = n;
+    refreshChecksAndSummary();
+    schedulePreview();
+  });
+  connect(renderDpiBox_, &QComboBox::activated, this,
+          [this](int index) { settings_.dpi = renderDpiBox_->itemData(index).toInt(); });
+  connect(printerDpiBox_, &QComboBox::activated, this,
+          [this](int index) { choosePrinterDpi(printerDpiBox_->itemData(index).toInt()); });
+  connect(darkness_, &QSpinBox::valueChanged, this, [this](int v) { settings_.darkness = v; });
+  connect(speed_, &QSpinBox::valueChanged, this, [this](int v) { settings_.speed = v; });
+  connect(gap_, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    settings_.gapMm = v;
+    refreshModeAndResolution();
+  });
+  connect(offsetX_, &QDoubleSpinBox::valueChanged, this,
+          [this](double x) { setOffsets(x, settings_.offsetYMm); });
+  connect(offsetY_, &QDoubleSpinBox::valueChanged, this,
+          [this](double y) { setOffsets(settings_.offsetXMm, y); });
+  connect(calibrationButton_, &QPushButton::clicked, this, &PrintDialog::printCalibrationPage);
+  connect(mediaSenseButton_, &QPushButton::clicked, this, &PrintDialog::senseMedia);
+  connect(advancedToggle_, &QToolButton::toggled, this, [this](bool open) {
+    advancedOpen_ = open;
+    advancedToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    advancedBody_->setVisible(open);
+  });
+  auto switchWriter = [this](QComboBox* box, QString print::PrinterProfile::*field) {
+    connect(box, &QComboBox::activated, this, [this, box, field](int index) {
+      const QString value = box->itemData(index).toString();
+      writeProfile([&](print::PrinterProfile& p) { p.*field = value; });
+      refreshForm();
+    });
+  };
+  switchWriter(monoBox_, &print::PrinterProfile::mono);
+  switchWriter(z64Box_, &print::PrinterProfile::zplCompress);
+  connect(commandFileButton_, &QPushButton::clicked, this, &PrintDialog::saveCommandFile);
+  connect(allRowsBox_, &QCheckBox::toggled, this, [this](bool all) {
+    allRows_ = all;
+    refreshForm();
+    schedulePreview();
+  });
+  connect(rangeFrom_, &QSpinBox::valueChanged, this, [this](int v) {
+    settings_.rangeFrom = v;
+    refreshChecksAndSummary();
+    schedulePreview();
+  });
+  connect(rangeTo_, &QSpinBox::valueChanged, this, [this](int v) {
+    settings_.rangeTo = v;
+    refreshChecksAndSummary();
+    schedulePreview();
+  });
+  connect(sheetSection_, &SheetSection::startSlotChanged, this, [this](int slot) {
+    settings_.startSlot = slot;
+    refreshChecksAndSummary();
+    schedulePreview();
+  });
+  connect(sheetPreview_, &SheetPreview::cellClicked, this, [this](int index) {
+    settings_.startSlot = index + 1;
+    sheetSection_->setStartSlot(settings_.startSlot);
+    refreshChecksAndSummary();
+    schedulePreview();
+  });
+  connect(jobs_, &print::PrintJobRunner::progressChanged, this, &PrintDialog::showProgress);
+  connect(jobs_, &print::PrintJobRunner::reported, this, &PrintDialog::jobReported);
+  connect(
+      jobs_, &print::PrintJobRunner::statusChanged, this,
+      [this](const print::JobStatusLine& line) { showStatus(line.text, line.busy, line.error); });
+  connect(jobs_, &print::PrintJobRunner::finished, this, &PrintDialog::jobEnded);
+  connect(printButton_, &QPushButton::clicked, this, &PrintDialog::startPrint);
+  connect(pdfButton_, &QPushButton::clicked, this, &PrintDialog::exportPdf);
+  connect(closeButton_, &QPushButton::clicked, this, &PrintDialog::close);
+  connect(historyButton_, &QPushButton::clicked, this, &PrintDialog::historyRequested);
+
+  auto documentChanged = [this] {
+    if (!loaded_) return;
+    sheetSection_->refresh();
+    refreshForm();
+    schedulePreview();
+  };
+  connect(&store_, &document::DocumentStore::templateChanged, this, documentChanged);
+  connect(&store_, &document::DocumentStore::counterStatesChanged, this,
+          &PrintDialog::schedulePreview);
+  connect(&store_, &document::DocumentStore::datasetChanged, this, [this] {
+    if (!loaded_) return;
+    settings_.rangeFrom = 1;
+    settings_.rangeTo = std::max(1, rowCount());
+    refreshForm();
+    schedulePreview();
+  });
+}
+
+void PrintDialog::retranslate() {
+  const text::Messages& m = messages_;
+  setWindowTitle(m(u"printExport"));
+  printerLabel_->setText(m(u"printPrinter"));
+  refreshButton_->setText(m(u"printRefresh"));
+  modeLabel_->setText(m(u"printOutputMode"));
+  copiesLabel_->setText(m(u"printCopies"));
+  renderDpiLabel_->setText(m(u"printRenderDpi"));
+  printerDpiLabel_->setText(m(u"printPrinterDpi"));
+  darknessLabel_->setText(m(u"printDarkness"));
+  speedLabel_->setText(m(u"printSpeed"));
+  gapLabel_->setText(m(u"printGap"));
+  offsetXLabel_->setText(m(u"printOffsetX"));
+  offsetYLabel_->setText(m(u"printOffsetY"));
+  calibrationButton_->setText(m(u"printCalibration"));
+  mediaSenseButton_->setText(m(u"printMediaSense"));
+  offsetHint_->setText(m(u"printOffsetHint"));
+  advancedToggle_->setText(m(u"printAdvanced"));
+  monoLabel_->setText(m(u"printMonoSwitch"));
+  z64Label_->setText(m(u"printZ64Switch"));
+  for (QComboBox* box : {monoBox_, z64Box_}) {
+    box->setItemText(0, m(u"printSwitchAuto"));
+    box->setItemText(1, m(u"printSwitchOn"));
+    box->setItemText(2, m(u"printSwitchOff"));
+  }
+  commandFileButton_->setText(m(u"printSaveCommandFile"));
+  fromLabel_->setText(m(u"printRowFrom"));
+  toLabel_->setText(m(u"printRowTo"));
+  toSuffix_->setText(m(u"printRowSuffix"));
+  printButton_->setText(m(u"printStart"));
+  pdfButton_->setText(m(u"printExportPdf"));
+  closeButton_->setText(m(u"printClose"));
+  historyButton_->setText(m(u"printHistory"));
+  sheetPreview_->setTexts(m(u"printCellSkipped"), m(u"printSheetStartCell"));
+  sheetSection_->retranslate();
+  refreshPrinterList();
+  refreshForm();
+  if (loaded_) schedulePreview();
+}
+
+void PrintDialog::refreshPrinterList() {
+  const QSignalBlocker blocker(printerBox_);
+  printerBox_->clear();
+  const text::Messages& m = messages_;
+  if (printers_.isEmpty()) {
+    printerBox_->addItem(m(u"printNoPrinters"), QString());
+    return;
+  }
+  const auto groups = print::groupPrinters(printers_);
+  auto* model = qobject_cast<QStandardItemModel*>(printerBox_->model());
+  for (const print::PrinterGroupEntries& group : groups) {
+    if (groups.size() > 1) {
+      // Group titles are headings, not choices.
+      printerBox_->addItem(print_texts::groupTitle(m, group.group), QString());
+      if (model) {
+        QStandardItem* heading = model->item(printerBox_->count() - 1);
+        heading->setFlags(heading->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        heading->setForeground(QColor(0x6b, 0x72, 0x80));
+      }
+    }
+    for (int index : group.indices) {
+      const print::PrinterInfo& p = printers_[index];
+      printerBox_->addItem(print_texts::printerEntry(m, p), p.name);
+      if (groups.size() > 1) printerBox_->setItemData(printerBox_->count() - 1, true, kGroupedRole);
+    }
+  }
+  printerBox_->setCurrentIndex(printerBox_->findData(settings_.printer));
+}
+
+void PrintDialog::refreshForm() {
+  if (!loaded_) {
+    refreshButtons();
+    return;
+  }
+  refreshPrinterInfo();
+  refreshModeAndResolution();
+
+  const int rows = rowCount();
+  rowSelection_->setVisible(rows > 0);
+  {
+    const QSignalBlocker a(allRowsBox_), b(rangeFrom_), c(rangeTo_);
+    allRowsBox_->setChecked(allRows_);
+    allRowsBox_->setText(
+        messages_(u"printAllRows", {{QStringLiteral("n"), QString::number(rows)}}));
+    rangeFrom_->setRange(1, std::max(1, rows));
+    rangeTo_->setRange(1, std::max(1, rows));
+    rangeFrom_->setValue(settings_.rangeFrom);
+    rangeTo_->setValue(settings_.rangeTo);
+  }
+  rangeRow_->setVisible(!allRows_);
+
+  {
+    const QSignalBlocker a(copies_), b(darkness_), c(speed_), d(gap_), e(offsetX_), f(offsetY_);
+    copies_->setValue(settings_.copies);
+    darkness_->setValue(settings_.darkness);
+    speed_->setValue(settings_.speed);
+    gap_->setValue(settings_.gapMm);
+    offsetX_->setValue(settings_.offsetXMm);
+    offsetY_->setValue(settings_.offsetYMm);
+  }
+  const std::optional<print::PrinterInfo> printer = currentPrinter();
+  sheetSection_->setPagePrinter(printer && !printer->isVirtual && !print::isLabelPrinter(*printer));
+  sheetSection_->setStartSlot(settings_.startSlot);
+
+  const std::optional<print::PrinterProfile> profile = currentProfile();
+  setComboData(monoBox_, profile ? profile->mono : QString());
+  setComboData(z64Box_, profile ? profile->zplCompress : QString());
+  commandFileButton_->setVisible(commandFileAvailable());
+  capabilityLine_->setText(print_texts::capabilityLine(messages_, caps_, probing_));
+  refreshChecksAndSummary();
+}
+
+void PrintDialog::refreshPrinterInfo() {
+  const text::Messages& m = messages_;
+  const std::optional<print::PrinterInfo> printer = currentPrinter();
+  printerSummary_->setText(printer ? print_texts::printerSummary(m, *printer)
+                                   : QStringLiteral("—"));
+  QString status = printer ? printer->statusText : QString();
+  printerStatus_->setText(status);
+  printerStatus_->setVisible(!status.isEmpty());
+  const char* colour = printer && printer->offline ? "#b91c1c"
+                       : status == u"就绪"         ? "#15803d"
+                                                   : "#374151";
+  printerStatus_->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1StringView(colour)));
+  probingLabel_->setText(m(u"printProbing"));
+  probingLabel_->setVisible(probing_);
+  const QString device = caps_ ? print_texts::deviceLine(m, *caps_) : QString();
+  deviceLine_->setText(device);
+  deviceLine_->setVisible(!device.isEmpty());
+  const QString chip = printer ? print_texts::printerChip(m, *printer) : QString();
+  printerChip_->setText(chip);
+  printerChip_->setVisible(!chip.isEmpty());
+}
+
+void PrintDialog::refreshModeAndResolution() {
+  const text::Messages& m = messages_;
+  const std::optional<print::PrinterInfo> printer = currentPrinter();
+  const std::optional<print::PrinterCapabilities>& caps = caps_;
+  const QString automatic = print::recommendMode(store_.current(), printer, std::nullopt);
+  for (int i = 0; i < modeBox_->count(); ++i) {
+    const QString mode = modeBox_->itemData(i).toString();
+    modeBox_->setItemText(i, print_texts::modeName(m, mode) +
+                                 (mode == automatic ? m(u"printRecommendedSuffix") : QString()));
+  }
+  setComboData(modeBox_, settings_.mode);
+  const std::optional<print::PrinterProfile> profile = currentProfile();
+  const bool locked = profile && !profile->mode.isEmpty();
+  lockHint_->setText(locked ? m(u"printModeLocked",
+                                {{QStringLiteral("mode"), print_texts::modeName(m, profile->mode)}})
+                            : QString());
+  lockHint_->setVisible(locked);
+
+  const bool direct = isDirect();
+  renderDpiRow_->setVisible(!direct);
+  printerDpiRow_->setVisible(direct);
+  const bool deviceKnown = (caps && caps->dpiX > 0) || (printer && printer->dpiX > 0);
+  if (deviceKnown) {
+    const double dpi = print::driverDpiFor(caps, printer, settings_.dpi);
+    driverDpiFixed_->setText(
+        print_texts::driverDpiFixed(m, dpi, print::monoFor(profile, caps, printer)));
+    renderDpiStack_->setCurrentWidget(driverDpiFixed_);
+  } else {
+    for (int i = 0; i < renderDpiBox_->count(); ++i) {
+      const int dpi = renderDpiBox_->itemData(i).toInt();
+      renderDpiBox_->setItemText(i, dpi == 300 ? m(u"printRenderDpiRecommended",
+                                                   {{QStringLiteral("n"), QStringLiteral("300")}})
+                                               : QString::number(dpi) + QStringLiteral(" dpi"));
+    }
+    setComboData(renderDpiBox_, settings_.dpi);
+    renderDpiStack_->setCurrentWidget(renderDpiBox_);
+  }
+  renderDpiStack_->setFixedHeight(renderDpiStack_->currentWidget()->sizeHint().height());
+  {
+    const QSignalBlocker blocker(printerDpiBox_);
+    printerDpiBox_->clear();
+    for (const print::DpiChoice& choice :
+         print::printerDpiChoices(settings_.printerDpi, caps, printer))
+      printerDpiBox_->addItem(print_texts::dpiChoice(m, choice), choice.dpi);
+    printerDpiBox_->setCurrentIndex(printerDpiBox_->findData(settings_.printerDpi));
+  }
+
+  const document::MediaSettings media = document::completeMedia(store_.current());
+  mediaRows_->setVisible(direct);
+  gapRow_->setVisible(settings_.mode == u"tspl" && media.type != u"continuous");
+  mediaLine_->setText(print_texts::mediaLine(m, media, settings_.gapMm));
+  mediaSenseButton_->setVisible(direct);
+}
+
+void PrintDialog::refreshChecksAndSummary() {
+  const text::Messages& m = messages_;
+  while (QLayoutItem* item = checkLayout_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const QList<print::CheckItem> checks =
+      print::preflightChecks({store_.current(), settings_, currentPrinter(), caps_, labelCount()});
+  for (const print::CheckItem& check : checks) {
+    auto* label = new QLabel(checkList_);
+    label->setWordWrap(true);
+    label->setProperty("level", print::checkLevelName(check.level));
+    const char* colour = check.level == print::CheckLevel::Error  ? "#b91c1c"
+                         : check.level == print::CheckLevel::Warn ? "#b45309"
+                                                                  : "#4b5563";
+    const char* mark = check.level == print::CheckLevel::Error  ? "✖"
+                       : check.level == print::CheckLevel::Warn ? "▲"
+                                                                : "ℹ";
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1StringView(colour)));
+    label->setText(QString::fromUtf8(mark) + u' ' + m(check.key, check.values));
+    checkLayout_->addWidget(label);
+  }
+  checkList_->setVisible(!checks.isEmpty());
+
+  const int labels = labelCount();
+  print_texts::SummaryInput in;
+  in.labels = labels;
+  in.hasData = hasData();
+  in.sheet = isSheet();
+  if (in.sheet) {
+    const document::SheetGeometry g =
+        document::computeLayout(store_.current().label, store_.current().sheet);
+    in.perPage = g.perPage;
+    in.startSlot = std::clamp(settings_.startSlot, 1, g.perPage);
+    in.pages = document::pageCount(labels, g.perPage, in.startSlot);
+  }
+  summary_->setText(print_texts::summary(m, in));
+  largeJobHint_->setText(labels > 2000
+                             ? m(u"printLargeJob", {{QStringLiteral("n"), QString::number(labels)}})
+                             : QString());
+  largeJobHint_->setVisible(labels > 2000);
+  refreshButtons();
+}
+
+}  // namespace kestrel::ui
