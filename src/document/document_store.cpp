@@ -31,14 +31,19 @@ DocumentStore::DocumentStore(const LabelTemplate& initial, QObject* parent) : QO
 
 // --- commit steps ---
 
-void DocumentStore::pushHistory() {
+void DocumentStore::recordSnapshot() {
   past_.append(template_);
   while (past_.size() > kHistoryLimit) past_.removeFirst();
   future_.clear();
 }
 
+void DocumentStore::pushHistory() {
+  recordSnapshot();
+  emit documentStateChanged();
+}
+
 void DocumentStore::applyEdit(LabelTemplate next, bool recordHistory, Finish finish) {
-  if (recordHistory) pushHistory();
+  if (recordHistory) recordSnapshot();
   next = touchTemplate(next);
   if (finish == Finish::Commit) next = normaliseTemplate(next);
   setTemplate(next);

@@ -54,6 +54,9 @@ class DocumentStore : public QObject {
   void replaceTemplate(const LabelTemplate& tpl);
   void undo();
   void redo();
+  // Takes an undo snapshot of the current template for a gesture that writes its result
+  // later without one (a drag or a resize on the canvas): the whole gesture is one step.
+  void pushHistory();
   void setFilePath(const std::optional<QString>& path);
   void markSaved();
 
@@ -133,7 +136,7 @@ class DocumentStore : public QObject {
 
  private:
   enum class Finish { Touch, Commit };
-  void pushHistory();
+  void recordSnapshot();
   void applyEdit(LabelTemplate next, bool recordHistory, Finish finish);
   void setTemplate(const LabelTemplate& next);
   void pruneSelection();

@@ -63,14 +63,36 @@ void paintCode(QPainter& painter, const LabelElement& e, const ElementPaintConte
   painter.drawImage(target, code.image);
 }
 
+// Where a picture will be (or could not be): a light box with a dashed grey outline, one
+// device pixel wide at any scale.
+void paintImagePlaceholder(QPainter& painter, const QRectF& box) {
+  QPen pen(QColor(0x99, 0x99, 0x99), 1);
+  pen.setCosmetic(true);
+  pen.setDashPattern({4, 4});
+  painter.setPen(pen);
+  painter.setBrush(QColor(0xf4, 0xf4, 0xf4));
+  painter.drawRect(box);
+}
+
 void paintImage(QPainter& painter, const LabelElement& e, const ElementPaintContext& ctx) {
   const auto& img = *e.image();
-  if (img.src.isEmpty()) return;
+  const QRectF box(0, 0, e.w * ctx.dotsPerMm, e.h * ctx.dotsPerMm);
   const bool inked = img.ink && isHexColour(*img.ink);
+  if (ctx.editorView) {
+    const auto image = img.src.isEmpty() ? std::nullopt : findDecodedImage(img.src, img.ink);
+    if (!image) {
+      paintImagePlaceholder(painter, box);
+      return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(box, *image);
+    return;
+  }
+  if (img.src.isEmpty()) return;
   const auto image = inked ? loadInkedImage(img.src, *img.ink) : loadImage(img.src);
   if (!image) return;
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  painter.drawImage(QRectF(0, 0, e.w * ctx.dotsPerMm, e.h * ctx.dotsPerMm), image.value());
+  painter.drawImage(box, image.value());
 }
 
 void paintLine(QPainter& painter, const LabelElement& e, const ElementPaintContext& ctx) {

@@ -13,6 +13,10 @@ struct ElementPaintContext {
   double dpi = 25.4;     // the output resolution codes are encoded for
   // The element's content with placeholders already filled for the label (text and codes).
   QString content;
+  // Drawing for the editor: pictures come only from the decoded-picture cache (the editor
+  // decodes them in the background), and a picture not decoded yet or undecodable shows as a
+  // placeholder box instead of nothing.
+  bool editorView = false;
 };
 
 // Draws one element at its position and rotation. The painter's state is restored.

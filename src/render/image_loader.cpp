@@ -138,6 +138,11 @@ host::Result<QImage> loadInkedImage(const QString& src, const QString& ink) {
   return inked;
 }
 
+std::optional<QImage> findDecodedImage(const QString& src, const std::optional<QString>& ink) {
+  if (ink && isHexColour(*ink)) return cache().find(*ink + u'\n' + src);
+  return cache().find(src);
+}
+
 void clearImageCache() {
   cache().clear();
 }

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 namespace kestrel::render {
 
 // Limits for untrusted pictures: a data URL longer than this, or a picture with more pixels,
@@ -20,6 +22,11 @@ host::Result<QImage> loadImage(const QString& src);
 
 // The picture with every pixel painted `ink` and its own alpha kept; cached per colour.
 host::Result<QImage> loadInkedImage(const QString& src, const QString& ink);
+
+// The picture (recoloured when `ink` is a hex colour) only if it has already been decoded;
+// never decodes. The canvas draws from here while it decodes pictures in the background.
+std::optional<QImage> findDecodedImage(const QString& src,
+                                       const std::optional<QString>& ink = std::nullopt);
 
 // True for "#" followed by six hexadecimal digits.
 bool isHexColour(const QString& text);

@@ -224,3 +224,26 @@ TEST(DocumentStore, CounterPositionsAreMergedAndWritten) {
   EXPECT_EQ(written["g:箱号"]["next"], 3);
   EXPECT_EQ(store.counterStates(), written);
 }
+
+TEST(DocumentStore, AGestureSnapshotMakesItsLaterWritesOneStep) {
+  DocumentStore store;
+  const LabelTemplate before = store.current();
+  const QString id = before.elements.first().id;
+  store.addElement(textElement(u"x"_s));
+  store.undo();
+  ASSERT_TRUE(store.canRedo());
+  QSignalSpy state(&store, &DocumentStore::documentStateChanged);
+
+  store.pushHistory();
+  EXPECT_EQ(state.count(), 1);
+  EXPECT_TRUE(store.canUndo());
+  EXPECT_FALSE(store.canRedo());
+  EXPECT_EQ(store.current(), before);
+
+  store.updateElement(id, Json{{"x", 7}}, false);
+  store.updateElement(id, Json{{"y", 8}}, false);
+  EXPECT_EQ(store.past().size(), 1);
+  store.undo();
+  EXPECT_EQ(store.current().elements, before.elements);
+  EXPECT_FALSE(store.canUndo());
+}

@@ -1,12 +1,12 @@
 // Texts of the canvas, in Chinese and English.
 #include "ui/text/message_areas.h"
 
-#include <array>
-
 namespace kestrel::ui::text {
 namespace {
 
-constexpr std::array<MessageEntry, 0> kEntries{};
+constexpr MessageEntry kEntries[] = {
+    {u"canvasName", u"画布", u"Canvas"},
+};
 
 }  // namespace
 
