@@ -1,21 +1,53 @@
-// Main window assembly: actions and their keys, the top bar, and the views of the store.
+// Main window assembly: the top bar's commands, the panels' places, and the views of the store.
 #include "ui/main_window.h"
 
+#include "ui/arrange_bar/arrange_bar.h"
+#include "ui/canvas_area.h"
 #include "ui/document_commands.h"
 #include "ui/editing_keys.h"
+#include "ui/editor_status_bar.h"
+#include "ui/insert_commands.h"
+#include "ui/left_panel.h"
 #include "ui/text/language_setting.h"
 #include "ui/top_bar.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace kestrel::ui {
 namespace {
 
+using Command = TopBar::Command;
+
 QString formatMm(double mm) {
   return QString::number(mm, 'g', 8);
 }
+
+Command topBarCommand(MainWindow::LaterCommand command) {
+  switch (command) {
+    case MainWindow::LaterCommand::Library:
+      return Command::Library;
+    case MainWindow::LaterCommand::ImportPdf:
+      return Command::ImportPdf;
+    case MainWindow::LaterCommand::FromPhoto:
+      return Command::FromPhoto;
+    case MainWindow::LaterCommand::Assistant:
+      return Command::Assistant;
+    case MainWindow::LaterCommand::History:
+      break;
+  }
+  return Command::History;
+}
+
+const QString kStyle = QStringLiteral(
+    "#main { background: #f5f6f8; }"
+    "#rightPanel { background: #ffffff; border: none; border-left: 1px solid #e5e7eb; }"
+    "#rightPanel > QWidget > QWidget { background: #ffffff; }"
+    "QLabel[standIn=\"true\"] { color: #9ca3af; background: #ffffff; }");
 
 }  // namespace
 
@@ -23,77 +55,167 @@ MainWindow::MainWindow(document::DocumentStore& store, host::HostServices servic
                        text::Language language, QWidget* parent)
     : QMainWindow(parent), store_(store), messages_(language) {
   setObjectName(QStringLiteral("main"));
+  setStyleSheet(kStyle);
   resize(kInitialSize);
   setMinimumSize(kMinimumSize);
 
-  commands_ = new DocumentCommands(store_, std::move(services), messages_, this);
+  commands_ = new DocumentCommands(store_, services, messages_, this);
+  inserts_ = new InsertCommands(store_, std::move(services), messages_, this);
 
-  newAction_ = makeAction(QStringLiteral("new"), {QKeySequence(Qt::CTRL | Qt::Key_N)});
-  // Holding Ctrl+N must not create a string of new documents.
-  newAction_->setAutoRepeat(false);
-  openAction_ = makeAction(QStringLiteral("open"), {QKeySequence(Qt::CTRL | Qt::Key_O)});
-  saveAction_ = makeAction(QStringLiteral("save"), {QKeySequence(Qt::CTRL | Qt::Key_S)});
-  saveAsAction_ =
-      makeAction(QStringLiteral("saveAs"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
-  const QKeySequence undoKey(Qt::CTRL | Qt::Key_Z);
-  const QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                                     QKeySequence(Qt::CTRL | Qt::Key_Y)};
-  undoAction_ = makeAction(QStringLiteral("undo"), {undoKey});
-  redoAction_ = makeAction(QStringLiteral("redo"), redoKeys);
-  languageAction_ = makeAction(QStringLiteral("language"), {});
-  new EditingKeyGuard(this, QList<QKeySequence>{undoKey} + redoKeys);
+  topBar_ = new TopBar(this);
+  addToolBar(Qt::TopToolBarArea, topBar_);
+  addActions(topBar_->commandActions());
+  connectTopBar();
+  QList<QKeySequence> documentKeys = topBar_->action(Command::Undo)->shortcuts();
+  documentKeys += topBar_->action(Command::Redo)->shortcuts();
+  new EditingKeyGuard(this, documentKeys);
 
-  connect(newAction_, &QAction::triggered, commands_, &DocumentCommands::newDocument);
-  connect(openAction_, &QAction::triggered, commands_, &DocumentCommands::openDocument);
-  connect(saveAction_, &QAction::triggered, commands_, &DocumentCommands::save);
-  connect(saveAsAction_, &QAction::triggered, commands_, &DocumentCommands::saveAs);
-  connect(undoAction_, &QAction::triggered, this, [this] {
-    commitPendingEdit();
-    store_.undo();
-  });
-  connect(redoAction_, &QAction::triggered, this, [this] {
-    commitPendingEdit();
-    store_.redo();
-  });
-  connect(languageAction_, &QAction::triggered, this, &MainWindow::switchLanguage);
+  buildBody();
 
-  buildTopBar();
   connect(commands_, &DocumentCommands::transientMessage, topBar_, &TopBar::showTransient);
-
-  summary_ = new QLabel(this);
-  summary_->setObjectName(QStringLiteral("documentSummary"));
-  summary_->setAlignment(Qt::AlignCenter);
-  summary_->setTextInteractionFlags(Qt::NoTextInteraction);
-  summary_->setStyleSheet(
-      QStringLiteral("#documentSummary { background: #e9ebef; color: #4b5563; font-size: 20px; }"));
-  setCentralWidget(summary_);
-
+  connect(&events_, &EditorEvents::statusMessage, statusBar_, &EditorStatusBar::showMessage);
   connect(&store_, &document::DocumentStore::templateChanged, this, [this] {
     showTemplate();
     showDocumentState();
   });
   connect(&store_, &document::DocumentStore::documentStateChanged, this,
           &MainWindow::showDocumentState);
+  connect(&store_, &document::DocumentStore::viewChanged, this, &MainWindow::showDocumentState);
 
   retranslate();
 }
 
-QAction* MainWindow::makeAction(const QString& name, QList<QKeySequence> keys) {
-  auto* action = new QAction(this);
-  action->setObjectName(name + QStringLiteral("Action"));
-  action->setShortcuts(keys);
-  addAction(action);
-  return action;
+void MainWindow::connectTopBar() {
+  const auto on = [this](Command command, auto&& slot) {
+    connect(topBar_->action(command), &QAction::triggered, this, slot);
+  };
+  on(Command::New, [this] { commands_->newDocument(); });
+  on(Command::Open, [this] { commands_->openDocument(); });
+  on(Command::Save, [this] { commands_->save(); });
+  on(Command::SaveAs, [this] { commands_->saveAs(); });
+  on(Command::Undo, [this] {
+    commitPendingEdit();
+    store_.undo();
+  });
+  on(Command::Redo, [this] {
+    commitPendingEdit();
+    store_.redo();
+  });
+
+  using document::ToolbarElement;
+  const QPair<Command, ToolbarElement> elements[] = {
+      {Command::InsertText, ToolbarElement::Text},
+      {Command::InsertBarcode, ToolbarElement::Barcode},
+      {Command::InsertQr, ToolbarElement::Qr},
+      {Command::InsertLine, ToolbarElement::Line},
+      {Command::InsertRect, ToolbarElement::Rect},
+      {Command::InsertEllipse, ToolbarElement::Ellipse},
+  };
+  for (const auto& [command, kind] : elements)
+    on(command, [this, kind] { inserts_->insertElement(kind); });
+  on(Command::InsertImage, [this] { inserts_->insertImage(); });
+  on(Command::InsertSymbol, [this] { inserts_->insertSymbol(); });
+
+  on(Command::Language, [this] { switchLanguage(); });
+  connect(topBar_->action(Command::Grid), &QAction::triggered, this,
+          [this](bool checked) { store_.setShowGrid(checked); });
+  connect(topBar_->action(Command::Snap), &QAction::triggered, this,
+          [this](bool checked) { store_.setSnap(checked); });
+  on(Command::ZoomOut, [this] { store_.setZoom(store_.zoom() / 1.2); });
+  on(Command::ZoomReset, [this] { store_.setZoom(1); });
+  on(Command::ZoomIn, [this] { store_.setZoom(store_.zoom() * 1.2); });
+  on(Command::Print, [this] {
+    commitPendingEdit();
+    emit printRequested();
+  });
+
+  on(Command::Library, [this] { emit libraryRequested(); });
+  on(Command::ImportPdf, [this] { emit importPdfRequested(); });
+  on(Command::FromPhoto, [this] { emit fromPhotoRequested(); });
+  on(Command::Assistant, [this] { emit assistantRequested(); });
+  on(Command::History, [this] { emit historyRequested(); });
+  for (auto later : {LaterCommand::Library, LaterCommand::ImportPdf, LaterCommand::FromPhoto,
+                     LaterCommand::Assistant, LaterCommand::History})
+    setCommandEnabled(later, false);
 }
 
-void MainWindow::buildTopBar() {
-  topBar_ = new TopBar(this);
-  addToolBar(Qt::TopToolBarArea, topBar_);
-  for (QAction* action :
-       {newAction_, openAction_, saveAction_, saveAsAction_, undoAction_, redoAction_})
-    topBar_->addCommand(action);
-  topBar_->addStatusArea();
-  topBar_->addCommand(languageAction_);
+void MainWindow::buildBody() {
+  auto* body = new QWidget(this);
+  body->setObjectName(QStringLiteral("editorBody"));
+  auto* row = new QHBoxLayout(body);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+
+  leftPanel_ = new LeftPanel(store_, messages_, body);
+  leftPanel_->setLayersPanel(makeStandIn(u"layersStandIn", u"placeholderLayers"));
+  leftPanel_->setDataPanel(makeStandIn(u"dataStandIn", u"placeholderData"));
+  row->addWidget(leftPanel_);
+
+  auto* centre = new QWidget(body);
+  centre->setObjectName(QStringLiteral("centre"));
+  auto* column = new QVBoxLayout(centre);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  summary_ = new QLabel;
+  summary_->setObjectName(QStringLiteral("documentSummary"));
+  summary_->setAlignment(Qt::AlignCenter);
+  summary_->setStyleSheet(
+      QStringLiteral("#documentSummary { background: #e9ebef; color: #6b7280; font-size: 18px; }"));
+  arrangeBar_ = new ArrangeBar(store_, messages_);
+  canvasArea_ = new CanvasArea(summary_, arrangeBar_, centre);
+  statusBar_ = new EditorStatusBar(store_, messages_, centre);
+  column->addWidget(canvasArea_, 1);
+  column->addWidget(statusBar_);
+  row->addWidget(centre, 1);
+
+  rightPanel_ = new QScrollArea(body);
+  rightPanel_->setObjectName(QStringLiteral("rightPanel"));
+  rightPanel_->setFixedWidth(kRightPanelWidth);
+  rightPanel_->setWidgetResizable(true);
+  rightPanel_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  rightPanel_->setWidget(makeStandIn(u"propertiesStandIn", u"placeholderProperties"));
+  row->addWidget(rightPanel_);
+
+  setCentralWidget(body);
+}
+
+QLabel* MainWindow::makeStandIn(const char16_t* name, const char16_t* key) {
+  auto* label = new QLabel;
+  label->setObjectName(QString::fromUtf16(name));
+  label->setProperty("standIn", true);
+  label->setAlignment(Qt::AlignCenter);
+  standIns_.append({label, key});
+  return label;
+}
+
+void MainWindow::setCanvas(QWidget* canvas) {
+  canvasArea_->setCanvas(canvas);
+}
+
+void MainWindow::setLayersPanel(QWidget* panel) {
+  leftPanel_->setLayersPanel(panel);
+}
+
+void MainWindow::setDataPanel(QWidget* panel) {
+  leftPanel_->setDataPanel(panel);
+}
+
+void MainWindow::setPropertiesPanel(QWidget* panel) {
+  if (!panel || panel == rightPanel_->widget()) return;
+  // setWidget deletes the widget it replaces.
+  rightPanel_->setWidget(panel);
+}
+
+QWidget* MainWindow::canvas() const {
+  return canvasArea_->canvas();
+}
+
+QWidget* MainWindow::propertiesPanel() const {
+  return rightPanel_->widget();
+}
+
+void MainWindow::setCommandEnabled(LaterCommand command, bool enabled) {
+  topBar_->action(topBarCommand(command))->setEnabled(enabled);
 }
 
 void MainWindow::setLanguage(text::Language language) {
@@ -108,32 +230,22 @@ void MainWindow::switchLanguage() {
 }
 
 void MainWindow::retranslate() {
-  topBar_->setBrandText(messages_(u"appName"));
-  newAction_->setText(messages_(u"new"));
-  newAction_->setToolTip(messages_(u"tipNew"));
-  openAction_->setText(messages_(u"open"));
-  openAction_->setToolTip(messages_(u"tipOpen"));
-  saveAction_->setToolTip(messages_(u"tipSave"));
-  saveAsAction_->setText(messages_(u"saveAs"));
-  saveAsAction_->setToolTip(messages_(u"tipSaveAs"));
-  // The arrows are the buttons' faces; the words are for tool tips and screen readers.
-  undoAction_->setText(QStringLiteral("↶"));
-  undoAction_->setToolTip(messages_(u"tipUndo"));
-  redoAction_->setText(QStringLiteral("↷"));
-  redoAction_->setToolTip(messages_(u"tipRedo"));
-  topBar_->widgetForAction(undoAction_)->setAccessibleName(messages_(u"undo"));
-  topBar_->widgetForAction(redoAction_)->setAccessibleName(messages_(u"redo"));
-  languageAction_->setText(messages_(u"language"));
-  languageAction_->setToolTip(messages_(u"language"));
+  topBar_->retranslate(messages_);
+  leftPanel_->retranslate();
+  arrangeBar_->retranslate();
+  statusBar_->retranslate();
+  for (const auto& [label, key] : standIns_)
+    if (label) label->setText(messages_(key));
   showTemplate();
   showDocumentState();
+  emit languageChanged();
 }
 
 void MainWindow::showDocumentState() {
   const bool dirty = store_.isDirty();
-  saveAction_->setText(messages_(u"save") + (dirty ? QStringLiteral("*") : QString()));
-  undoAction_->setEnabled(store_.canUndo());
-  redoAction_->setEnabled(store_.canRedo());
+  topBar_->showState(
+      {dirty, store_.canUndo(), store_.canRedo(), store_.showGrid(), store_.snap(), store_.zoom()},
+      messages_);
   QString title = messages_(u"appName");
   const QString name = store_.current().name;
   if (!name.isEmpty()) title += QStringLiteral(" — ") + name;
@@ -142,6 +254,7 @@ void MainWindow::showDocumentState() {
 }
 
 void MainWindow::showTemplate() {
+  if (!summary_) return;
   const auto& tpl = store_.current();
   summary_->setText(
       messages_(u"documentSummary", {{QStringLiteral("name"), tpl.name},

@@ -1,7 +1,12 @@
-// The bar across the top of the main window: the brand, the command buttons, a status area
-// for short confirmations, and the controls on the right (language switch, ...).
+// The bar across the top of the main window, left to right: the brand, the document commands,
+// undo and redo, the insert buttons, a status area for short confirmations, then the
+// assistant, history, language, grid, snap and zoom controls and the print button. The bar
+// owns one action per control; the window connects them and tells the bar what to show.
 #pragma once
 
+#include "ui/text/messages.h"
+
+#include <QMap>
 #include <QTimer>
 #include <QToolBar>
 
@@ -10,28 +15,81 @@ class QToolButton;
 
 namespace kestrel::ui {
 
+class ElidingLabel;
+
 class TopBar : public QToolBar {
   Q_OBJECT
 
  public:
   static constexpr int kTransientMs = 2500;
 
+  enum class Command {
+    New,
+    Open,
+    Library,
+    ImportPdf,
+    FromPhoto,
+    Save,
+    SaveAs,
+    Undo,
+    Redo,
+    InsertText,
+    InsertBarcode,
+    InsertQr,
+    InsertImage,
+    InsertSymbol,
+    InsertLine,
+    InsertRect,
+    InsertEllipse,
+    Assistant,
+    History,
+    Language,
+    Grid,
+    Snap,
+    ZoomOut,
+    ZoomReset,
+    ZoomIn,
+    Print,
+  };
+
   explicit TopBar(QWidget* parent = nullptr);
 
-  void setBrandText(const QString& appName);
-  // Adds a button for `action`, named after the action so it can be found.
-  QToolButton* addCommand(QAction* action);
-  // The stretching status area; commands added afterwards sit at the right end.
-  void addStatusArea();
+  // The action behind a control; its object name is the control's name + "Action" and its
+  // button's the control's name + "ActionButton" ("saveAction", "saveActionButton").
+  QAction* action(Command command) const;
+  QToolButton* button(Command command) const;
+  // Every command's action; the window adds them to itself so their keys work even when the
+  // bar is too narrow to show a button.
+  QList<QAction*> commandActions() const;
+
+  // Labels and tool tips in the messages' language.
+  void retranslate(const text::Messages& messages);
+
+  struct State {
+    bool dirty = false;
+    bool canUndo = false;
+    bool canRedo = false;
+    bool showGrid = true;
+    bool snap = true;
+    double zoom = 1;
+  };
+  void showState(const State& state, const text::Messages& messages);
 
   // Shows `text` in the status area for kTransientMs; a newer text replaces it.
   void showTransient(const QString& text);
   QString transientText() const;
 
  private:
+  void addBrand();
+  void addCommand(Command command);
+  void addStatusArea();
+
+  QMap<Command, QAction*> actions_;
+  QMap<Command, QToolButton*> buttons_;
   QLabel* brand_;
-  QLabel* status_ = nullptr;
+  ElidingLabel* status_ = nullptr;
   QTimer clearTimer_;
+  State state_;
 };
 
 }  // namespace kestrel::ui

@@ -5,16 +5,26 @@
 #include "document/document_store.h"
 #include "document/sample_templates.h"
 #include "host/fake_dialogs.h"
+#include "ui/arrange_bar/arrange_bar.h"
+#include "ui/editor_status_bar.h"
+#include "ui/left_panel.h"
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
 #include "ui/text/language_setting.h"
+#include "ui/top_bar.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -107,6 +117,81 @@ TEST_F(MainWindowTest, LanguageSwitchRelabelsAndIsRemembered) {
   action("language")->trigger();
   EXPECT_EQ(text::loadLanguage(), text::Language::Zh);
   for (const auto& t : texts) EXPECT_EQ(buttonText(t.action), QString::fromUtf16(t.zh));
+}
+
+TEST_F(MainWindowTest, LanguageSwitchRelabelsEveryPartAndTellsThePanels) {
+  text::saveLanguage(text::Language::Zh);
+  showActive();
+  store.select({store.current().elements.first().id});
+  QSignalSpy relabelled(window.get(), &MainWindow::languageChanged);
+  auto* languageButton = window->topBar().button(TopBar::Command::Language);
+
+  QTest::mouseClick(languageButton, Qt::LeftButton);
+  EXPECT_EQ(relabelled.count(), 1);
+  EXPECT_EQ(window->topBar().button(TopBar::Command::InsertQr)->text(), QStringLiteral("QR"));
+  EXPECT_EQ(window->leftPanel().tabs()->tabText(0),
+            QStringLiteral("Objects (%1)").arg(store.current().elements.size()));
+  EXPECT_EQ(window->editorStatusBar().selectionText(), QStringLiteral("1 selected"));
+  EXPECT_EQ(window->arrangeBar().button(ArrangeBar::Button::AlignTop)->toolTip(),
+            QStringLiteral("Align top"));
+  EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("propertiesStandIn"))->text(),
+            QStringLiteral("Properties"));
+
+  QTest::mouseClick(languageButton, Qt::LeftButton);
+  EXPECT_EQ(relabelled.count(), 2);
+  EXPECT_EQ(window->topBar().button(TopBar::Command::InsertQr)->text(), QStringLiteral("二维码"));
+  EXPECT_EQ(window->editorStatusBar().selectionText(), QStringLiteral("已选 1 个组件"));
+  EXPECT_EQ(window->arrangeBar().button(ArrangeBar::Button::AlignTop)->toolTip(),
+            QStringLiteral("顶对齐"));
+}
+
+TEST_F(MainWindowTest, PanelsHaveTheirPlacesAndWidths) {
+  showActive();
+  auto& left = window->leftPanel();
+  auto* right = window->findChild<QScrollArea*>(QStringLiteral("rightPanel"));
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(left.width(), 300);
+  EXPECT_EQ(right->width(), 320);
+  EXPECT_TRUE(right->widgetResizable());
+  // Left to right: left panel, the canvas above the status bar, right panel.
+  const QPoint canvasAt = window->canvas()->mapTo(window.get(), QPoint(0, 0));
+  const QPoint statusAt = window->editorStatusBar().mapTo(window.get(), QPoint(0, 0));
+  EXPECT_EQ(canvasAt.x(), left.mapTo(window.get(), QPoint(0, 0)).x() + 300);
+  EXPECT_EQ(statusAt.x(), canvasAt.x());
+  EXPECT_GT(statusAt.y(), canvasAt.y() + window->canvas()->height() - 1);
+  EXPECT_EQ(right->mapTo(window.get(), QPoint(0, 0)).x() + 320, window->width());
+}
+
+TEST_F(MainWindowTest, RealPanelsReplaceTheStandIns) {
+  showActive();
+  struct Case {
+    const char* standIn;
+    void (MainWindow::*set)(QWidget*);
+    std::function<QWidget*()> current;
+  };
+  const Case cases[] = {
+      {"documentSummary", &MainWindow::setCanvas, [&] { return window->canvas(); }},
+      {"layersStandIn", &MainWindow::setLayersPanel,
+       [&] { return window->leftPanel().layersPanel(); }},
+      {"dataStandIn", &MainWindow::setDataPanel, [&] { return window->leftPanel().dataPanel(); }},
+      {"propertiesStandIn", &MainWindow::setPropertiesPanel,
+       [&] { return window->propertiesPanel(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.standIn);
+    QPointer<QLabel> standIn = window->findChild<QLabel*>(QString::fromLatin1(c.standIn));
+    ASSERT_TRUE(standIn);
+    auto* panel = new QWidget;
+    (window.get()->*c.set)(panel);
+    EXPECT_EQ(c.current(), panel);
+    EXPECT_EQ(panel->window(), window.get());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(standIn);
+  }
+  // The arrange bar stays above a canvas put in later.
+  store.select({store.current().elements.first().id});
+  EXPECT_TRUE(window->arrangeBar().isVisible());
+  EXPECT_EQ(window->arrangeBar().parentWidget(), window->canvas()->parentWidget());
 }
 
 // Which widget holds the focus when a key is pressed, and what the document should do.
