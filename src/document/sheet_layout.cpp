@@ -2,6 +2,7 @@
 #include "document/sheet_layout.h"
 
 #include "document/json_number.h"
+#include "document/sheet_presets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,21 +19,31 @@ bool isLegacyMargin(double m) {
   return m == 0 || m == 5 || m == 10;
 }
 
+// Values built in code (not read from a file) may still be NaN or infinite; those take the
+// default a missing value would.
+double atLeast(double value, double minimum, double fallback) {
+  return std::isfinite(value) ? std::max(minimum, value) : fallback;
+}
+
+double roundedIn(double value, double lo, double hi) {
+  return std::isfinite(value) ? std::clamp(std::round(value), lo, hi) : lo;
+}
+
 }  // namespace
 
 SheetLayout normaliseSheet(const SheetLayout& in) {
   SheetLayout s = in;
   s.mode = in.mode == u"sheet" ? QStringLiteral("sheet") : QStringLiteral("single");
-  s.sheetWidthMm = std::max(1.0, in.sheetWidthMm);
-  s.sheetHeightMm = std::max(1.0, in.sheetHeightMm);
-  s.marginTopMm = std::max(0.0, in.marginTopMm);
-  s.marginRightMm = std::max(0.0, in.marginRightMm);
-  s.marginBottomMm = std::max(0.0, in.marginBottomMm);
-  s.marginLeftMm = std::max(0.0, in.marginLeftMm);
-  s.cols = std::clamp(std::round(in.cols), 1.0, 24.0);
-  s.rows = std::clamp(std::round(in.rows), 1.0, 40.0);
-  s.gapXMm = std::max(0.0, in.gapXMm);
-  s.gapYMm = std::max(0.0, in.gapYMm);
+  s.sheetWidthMm = atLeast(in.sheetWidthMm, 1, 1);
+  s.sheetHeightMm = atLeast(in.sheetHeightMm, 1, 1);
+  s.marginTopMm = atLeast(in.marginTopMm, 0, 0);
+  s.marginRightMm = atLeast(in.marginRightMm, 0, 0);
+  s.marginBottomMm = atLeast(in.marginBottomMm, 0, 0);
+  s.marginLeftMm = atLeast(in.marginLeftMm, 0, 0);
+  s.cols = roundedIn(in.cols, 1, 24);
+  s.rows = roundedIn(in.rows, 1, 40);
+  s.gapXMm = atLeast(in.gapXMm, 0, 0);
+  s.gapYMm = atLeast(in.gapYMm, 0, 0);
   // Before fixed layouts, a single A4 cell carried decorative margins of 0, 5 or 10 mm that
   // would now shift the label; those are dropped.
   if (in.fit != u"fixed" && s.cols == 1 && s.rows == 1 && near(s.sheetWidthMm, 210, 0.5) &&
@@ -61,8 +72,8 @@ SheetGeometry computeLayout(const LabelSize& label, const SheetLayout& sheet) {
   g.sheet = normaliseSheet(sheet);
   g.cols = static_cast<int>(g.sheet.cols);
   g.rows = static_cast<int>(g.sheet.rows);
-  g.cellW = std::max(0.1, label.widthMm);
-  g.cellH = std::max(0.1, label.heightMm);
+  g.cellW = atLeast(label.widthMm, 0.1, 0.1);
+  g.cellH = atLeast(label.heightMm, 0.1, 0.1);
   g.usedW = g.cols * g.cellW + (g.cols - 1) * g.sheet.gapXMm;
   g.usedH = g.rows * g.cellH + (g.rows - 1) * g.sheet.gapYMm;
   g.originX = g.sheet.marginLeftMm;
@@ -74,18 +85,8 @@ SheetGeometry computeLayout(const LabelSize& label, const SheetLayout& sheet) {
 }
 
 QString paperId(double w, double h) {
-  struct Paper {
-    const char* id;
-    double w, h;
-  };
-  static const Paper papers[] = {{"a4", 210, 297},
-                                 {"a4l", 297, 210},
-                                 {"a5", 148, 210},
-                                 {"a5l", 210, 148},
-                                 {"letter", 215.9, 279.4}};
-  for (const auto& p : papers)
-    if (near(w, p.w, 0.3) && near(h, p.h, 0.3)) return QString::fromLatin1(p.id);
-  return QStringLiteral("custom");
+  const PaperPreset* paper = matchingPaper(w, h);
+  return paper ? paper->id : QStringLiteral("custom");
 }
 
 namespace {
