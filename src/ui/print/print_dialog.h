@@ -122,6 +122,10 @@ class PrintDialog : public QDialog {
 
   // The form (print_dialog_form.cpp).
   void buildForm();
+  QLabel* fieldLabel(QWidget* parent);
+  // A row whose content starts at the fields' column.
+  QWidget* indented(QWidget* parent, QWidget* content);
+  void alignFieldLabels();
   QWidget* buildPrinterRows(QWidget* parent);
   QWidget* buildOutputRows(QWidget* parent);
   QWidget* buildMediaRows(QWidget* parent);
@@ -183,6 +187,7 @@ class PrintDialog : public QDialog {
   print::PrintJobRunner* jobs_ = nullptr;
 
   // Widgets.
+  QList<QLabel*> fieldLabels_;  // the form's label column
   QScrollArea* scroll_;
   QLabel* printerLabel_;
   QComboBox* printerBox_;
@@ -195,6 +200,7 @@ class PrintDialog : public QDialog {
   QLabel* modeLabel_;
   QComboBox* modeBox_;
   QLabel* lockHint_;
+  QWidget* lockHintRow_;
   QLabel* copiesLabel_;
   QSpinBox* copies_;
   QWidget* renderDpiRow_;
@@ -224,6 +230,7 @@ class PrintDialog : public QDialog {
   QLabel* offsetHint_;
   QToolButton* advancedToggle_;
   QWidget* advancedBody_;
+  QWidget* advancedRow_;
   QLabel* monoLabel_;
   QComboBox* monoBox_;
   QLabel* z64Label_;

@@ -37,21 +37,11 @@
 namespace kestrel::ui {
 namespace {
 
-constexpr int kLabelWidth = 92;
-
-QLabel* fieldLabel(QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFixedWidth(kLabelWidth);
-  return label;
-}
-
-// Grey explanatory text; `indent` lines it up with the fields' column.
-QLabel* hintLabel(QWidget* parent, const char* name = nullptr, bool indent = false) {
+// Grey explanatory text.
+QLabel* hintLabel(QWidget* parent, const char* name = nullptr) {
   auto* label = new QLabel(parent);
   label->setWordWrap(true);
-  label->setStyleSheet(
-      indent ? QStringLiteral("color: #6b7280; margin-left: %1px;").arg(kLabelWidth + 8)
-             : QStringLiteral("color: #6b7280;"));
+  label->setStyleSheet(QStringLiteral("color: #6b7280;"));
   if (name) label->setObjectName(QLatin1StringView(name));
   return label;
 }
@@ -108,6 +98,27 @@ class GroupedItemDelegate : public QStyledItemDelegate {
 constexpr int kRenderDpis[] = {203, 300, 600};
 
 }  // namespace
+
+QLabel* PrintDialog::fieldLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  fieldLabels_.append(label);
+  return label;
+}
+
+QWidget* PrintDialog::indented(QWidget* parent, QWidget* content) {
+  QWidget* row = formRow(parent, fieldLabel(parent), {content}, false);
+  static_cast<QHBoxLayout*>(row->layout())->setStretchFactor(content, 1);
+  return row;
+}
+
+void PrintDialog::alignFieldLabels() {
+  // One label column for the whole form, as wide as its longest label in this language.
+  int width = 72;
+  for (QLabel* label : fieldLabels_)
+    width = std::max(width, label->fontMetrics().horizontalAdvance(label->text()) + 4);
+  width = std::min(width, 180);
+  for (QLabel* label : fieldLabels_) label->setFixedWidth(width);
+}
 
 void PrintDialog::buildForm() {
   setMinimumSize(900, 640);
@@ -169,7 +180,7 @@ QWidget* PrintDialog::buildPrinterRows(QWidget* parent) {
   // The information lines sit under the drop-down, indented to the fields' column.
   auto* info = new QWidget(box);
   auto* infoLayout = new QVBoxLayout(info);
-  infoLayout->setContentsMargins(kLabelWidth + 8, 0, 0, 0);
+  infoLayout->setContentsMargins(0, 0, 0, 0);
   infoLayout->setSpacing(2);
   printerSummary_ = hintLabel(info, "printerSummary");
   infoLayout->addWidget(printerSummary_);
@@ -190,7 +201,7 @@ QWidget* PrintDialog::buildPrinterRows(QWidget* parent) {
     statusRow->addWidget(w);
   statusRow->addStretch(1);
   infoLayout->addLayout(statusRow);
-  layout->addWidget(info);
+  layout->addWidget(indented(box, info));
   return box;
 }
 
@@ -210,9 +221,9 @@ QWidget* PrintDialog::buildOutputRows(QWidget* parent) {
   lockHint_ = new QLabel(box);
   lockHint_->setObjectName(QStringLiteral("lockHint"));
   lockHint_->setWordWrap(true);
-  lockHint_->setStyleSheet(
-      QStringLiteral("color: #b45309; margin-left: %1px;").arg(kLabelWidth + 8));
-  layout->addWidget(lockHint_);
+  lockHint_->setStyleSheet(QStringLiteral("color: #b45309;"));
+  lockHintRow_ = indented(box, lockHint_);
+  layout->addWidget(lockHintRow_);
 
   copiesLabel_ = fieldLabel(box);
   copies_ = numberBox<QSpinBox>(box, "copies");
@@ -242,21 +253,21 @@ QWidget* PrintDialog::buildOutputRows(QWidget* parent) {
 }
 
 QWidget* PrintDialog::buildRowSelection(QWidget* parent) {
-  rowSelection_ = new QWidget(parent);
-  rowSelection_->setObjectName(QStringLiteral("rowSelection"));
-  auto* layout = new QVBoxLayout(rowSelection_);
-  layout->setContentsMargins(kLabelWidth + 8, 0, 0, 0);
+  auto* inner = new QWidget(parent);
+  auto* layout = new QVBoxLayout(inner);
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
-  allRowsBox_ = new QCheckBox(rowSelection_);
+  rowSelection_ = indented(parent, inner);
+  rowSelection_->setObjectName(QStringLiteral("rowSelection"));
+  allRowsBox_ = new QCheckBox(inner);
   allRowsBox_->setObjectName(QStringLiteral("allRows"));
   layout->addWidget(allRowsBox_);
   fromLabel_ = new QLabel;
-  rangeFrom_ = numberBox<QSpinBox>(rowSelection_, "rangeFrom");
+  rangeFrom_ = numberBox<QSpinBox>(inner, "rangeFrom");
   toLabel_ = new QLabel;
-  rangeTo_ = numberBox<QSpinBox>(rowSelection_, "rangeTo");
+  rangeTo_ = numberBox<QSpinBox>(inner, "rangeTo");
   toSuffix_ = new QLabel;
-  rangeRow_ =
-      formRow(rowSelection_, nullptr, {fromLabel_, rangeFrom_, toLabel_, rangeTo_, toSuffix_});
+  rangeRow_ = formRow(inner, nullptr, {fromLabel_, rangeFrom_, toLabel_, rangeTo_, toSuffix_});
   layout->addWidget(rangeRow_);
   return rowSelection_;
 }
@@ -283,8 +294,8 @@ QWidget* PrintDialog::buildMediaRows(QWidget* parent) {
   gap_->setSuffix(QStringLiteral(" mm"));
   gapRow_ = formRow(mediaRows_, gapLabel_, {gap_});
   layout->addWidget(gapRow_);
-  mediaLine_ = hintLabel(mediaRows_, "mediaLine", true);
-  layout->addWidget(mediaLine_);
+  mediaLine_ = hintLabel(mediaRows_, "mediaLine");
+  layout->addWidget(indented(mediaRows_, mediaLine_));
   return mediaRows_;
 }
 
@@ -311,8 +322,8 @@ QWidget* PrintDialog::buildOffsetRows(QWidget* parent) {
   mediaSenseButton_ = new QPushButton;
   mediaSenseButton_->setObjectName(QStringLiteral("mediaSenseButton"));
   layout->addWidget(formRow(box, fieldLabel(box), {calibrationButton_, mediaSenseButton_}));
-  offsetHint_ = hintLabel(box, "offsetHint", true);
-  layout->addWidget(offsetHint_);
+  offsetHint_ = hintLabel(box, "offsetHint");
+  layout->addWidget(indented(box, offsetHint_));
   return box;
 }
 
@@ -333,7 +344,7 @@ QWidget* PrintDialog::buildAdvanced(QWidget* parent) {
   advancedBody_ = new QWidget(box);
   advancedBody_->setObjectName(QStringLiteral("advancedBody"));
   auto* body = new QVBoxLayout(advancedBody_);
-  body->setContentsMargins(kLabelWidth + 8, 0, 0, 0);
+  body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(6);
   auto* switches = new QGridLayout;
   switches->setHorizontalSpacing(8);
@@ -360,8 +371,9 @@ QWidget* PrintDialog::buildAdvanced(QWidget* parent) {
   body->addWidget(formRow(advancedBody_, nullptr, {commandFileButton_}));
   capabilityLine_ = hintLabel(advancedBody_, "capabilityLine");
   body->addWidget(capabilityLine_);
-  advancedBody_->setVisible(false);
-  layout->addWidget(advancedBody_);
+  advancedRow_ = indented(box, advancedBody_);
+  advancedRow_->setVisible(false);
+  layout->addWidget(advancedRow_);
   return box;
 }
 
@@ -492,7 +504,7 @@ void PrintDialog::connectForm() {
   connect(advancedToggle_, &QToolButton::toggled, this, [this](bool open) {
     advancedOpen_ = open;
     advancedToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    advancedBody_->setVisible(open);
+    advancedRow_->setVisible(open);
   });
   auto switchWriter = [this](QComboBox* box, QString print::PrinterProfile::*field) {
     connect(box, &QComboBox::activated, this, [this, box, field](int index) {
@@ -594,6 +606,7 @@ void PrintDialog::retranslate() {
   historyButton_->setText(m(u"printHistory"));
   sheetPreview_->setTexts(m(u"printCellSkipped"), m(u"printSheetStartCell"));
   sheetSection_->retranslate();
+  alignFieldLabels();
   refreshPrinterList();
   refreshForm();
   if (loaded_) schedulePreview();
@@ -712,7 +725,7 @@ void PrintDialog::refreshModeAndResolution() {
   lockHint_->setText(locked ? m(u"printModeLocked",
                                 {{QStringLiteral("mode"), print_texts::modeName(m, profile->mode)}})
                             : QString());
-  lockHint_->setVisible(locked);
+  lockHintRow_->setVisible(locked);
 
   const bool direct = isDirect();
   renderDpiRow_->setVisible(!direct);

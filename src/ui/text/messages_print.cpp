@@ -134,7 +134,6 @@ constexpr MessageEntry kEntries[] = {
     {u"printTipFixChecks", u"请先处理上面标红的问题", u"Fix the problems marked in red first"},
     {u"printTipNoPrinter", u"没有可用的打印机。可以先导出这一批标签的 PDF。",
      u"No printer available. You can export these labels as a PDF first."},
-    {u"printTipPdfUnavailable", u"这个版本还不能导出 PDF", u"PDF export is not available yet"},
     // Progress phases.
     {u"printPhasePrepare", u"准备", u"Preparing"},
     {u"printPhaseRender", u"渲染", u"Rendering"},
