@@ -6,6 +6,8 @@
 #include "host/file_commands.h"
 #include "host/host_services.h"
 #include "host/key_value_store.h"
+#include "host/print/print_commands.h"
+#include "ui/editor_assembly.h"
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
 #include "ui/text/language_setting.h"
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
   host::HostServices services = host::makeHostServices(dialogs);
   host::CommandTable commands;
   host::registerFileCommands(commands);
+  host::print::registerPrintCommands(commands, host::print::makeSystemSpooler());
 
   const ui::text::Language language = ui::text::loadLanguage();
   auto session = services.stores->open(QStringLiteral("session.json"));
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
   document::SessionKeeper sessionKeeper(store, session);
 
   ui::MainWindow window(store, services, language);
+  ui::assembleEditor(window, services, commands);
   dialogs->setParent(&window);
   window.show();
 

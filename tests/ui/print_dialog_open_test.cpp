@@ -148,7 +148,7 @@ TEST_F(PrintDialogOpenTest, SheetSummaryCountsPagesAndTheStartCell) {
   EXPECT_EQ(labelText("previewSizes"), QStringLiteral("标签 60 × 40 mm · 纸张 180 × 160 mm"));
 
   // Clicking the fifth cell starts there: 8 labels on the first page, 22 on two more.
-  auto* preview = find<SheetPreview>("sheetPreview");
+  auto* preview = find<PrintSheetPreview>("sheetPreview");
   QTest::mouseClick(preview, Qt::LeftButton, {}, preview->cellRect(4).center().toPoint());
   EXPECT_EQ(dialog->settings().startSlot, 5);
   EXPECT_EQ(find<QSpinBox>("startSlot")->value(), 5);

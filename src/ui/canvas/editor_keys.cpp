@@ -9,7 +9,7 @@
 
 namespace kestrel::ui {
 
-EditorKeys::EditorKeys(QWidget* window, document::DocumentStore& store)
+EditorKeys::EditorKeys(QWidget* window, document::DocumentStore& store, bool withPrintKey)
     : QObject(window), store_(store) {
   QList<QKeySequence> guarded;
   auto guardedKey = [&](const QKeySequence& key, std::function<void()> action) {
@@ -37,7 +37,8 @@ EditorKeys::EditorKeys(QWidget* window, document::DocumentStore& store)
   }
 
   // Printing works from inside a text box too; holding the keys opens one dialog, not many.
-  addKey(window, QKeySequence(Qt::CTRL | Qt::Key_P), false, [this] { emit printRequested(); });
+  if (withPrintKey)
+    addKey(window, QKeySequence(Qt::CTRL | Qt::Key_P), false, [this] { emit printRequested(); });
   new EditingKeyGuard(window, guarded);
 }
 

@@ -22,8 +22,10 @@ class EditorKeys : public QObject {
   static constexpr double kNudgeMm = 0.2;
   static constexpr double kBigNudgeMm = 1;
 
-  // Installs the keys on `window` (a top-level window); they act while it is active.
-  EditorKeys(QWidget* window, document::DocumentStore& store);
+  // Installs the keys on `window` (a top-level window); they act while it is active. A window
+  // whose own print command already carries Ctrl+P passes `withPrintKey` false (two shortcuts
+  // on one key would cancel each other out).
+  EditorKeys(QWidget* window, document::DocumentStore& store, bool withPrintKey = true);
 
  signals:
   // Ctrl+P: the window opens the print and export dialog.

@@ -52,7 +52,7 @@ class PrintJobRunner;
 
 namespace kestrel::ui {
 
-class SheetPreview;
+class PrintSheetPreview;
 class SheetSection;
 
 class PrintDialog : public QDialog {
@@ -249,7 +249,7 @@ class PrintDialog : public QDialog {
   QVBoxLayout* checkLayout_;
   QLabel* summary_;
   QLabel* previewImage_;
-  SheetPreview* sheetPreview_;
+  PrintSheetPreview* sheetPreview_;
   QLabel* previewCaption_;
   QLabel* previewSizes_;
   QProgressBar* progress_;

@@ -379,7 +379,7 @@ QWidget* PrintDialog::buildAdvanced(QWidget* parent) {
 
 QWidget* PrintDialog::buildPreview(QWidget* parent) {
   auto* column = new QWidget(parent);
-  column->setFixedWidth(int(SheetPreview::kBox.width()) + 60);
+  column->setFixedWidth(int(PrintSheetPreview::kBox.width()) + 60);
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
@@ -387,12 +387,12 @@ QWidget* PrintDialog::buildPreview(QWidget* parent) {
   frame->setObjectName(QStringLiteral("previewFrame"));
   frame->setStyleSheet(QStringLiteral(
       "#previewFrame { background: #f3f4f6; border: 1px solid #e5e7eb; border-radius: 6px; }"));
-  frame->setMinimumHeight(int(SheetPreview::kBox.height()) + 24);
+  frame->setMinimumHeight(int(PrintSheetPreview::kBox.height()) + 24);
   auto* frameLayout = new QVBoxLayout(frame);
   previewImage_ = new QLabel(frame);
   previewImage_->setObjectName(QStringLiteral("previewImage"));
   previewImage_->setAlignment(Qt::AlignCenter);
-  sheetPreview_ = new SheetPreview(frame);
+  sheetPreview_ = new PrintSheetPreview(frame);
   sheetPreview_->setObjectName(QStringLiteral("sheetPreview"));
   frameLayout->addWidget(previewImage_, 1, Qt::AlignCenter);
   frameLayout->addWidget(sheetPreview_, 1, Qt::AlignCenter);
@@ -536,7 +536,7 @@ void PrintDialog::connectForm() {
     refreshChecksAndSummary();
     schedulePreview();
   });
-  connect(sheetPreview_, &SheetPreview::cellClicked, this, [this](int index) {
+  connect(sheetPreview_, &PrintSheetPreview::cellClicked, this, [this](int index) {
     settings_.startSlot = index + 1;
     sheetSection_->setStartSlot(settings_.startSlot);
     refreshChecksAndSummary();

@@ -18,66 +18,66 @@ constexpr QSizeF kMinTextCell{18, 14};
 
 }  // namespace
 
-SheetPreview::SheetPreview(QWidget* parent) : QWidget(parent) {
+PrintSheetPreview::PrintSheetPreview(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void SheetPreview::setSheet(const document::SheetGeometry& geometry) {
+void PrintSheetPreview::setSheet(const document::SheetGeometry& geometry) {
   geometry_ = geometry;
   updateGeometry();
   update();
 }
 
-void SheetPreview::setJob(int labels, int startSlot) {
+void PrintSheetPreview::setJob(int labels, int startSlot) {
   labels_ = std::max(0, labels);
   startSlot_ = std::clamp(startSlot, 1, std::max(1, geometry_.perPage));
   update();
 }
 
-void SheetPreview::setImages(const QHash<int, QImage>& images) {
+void PrintSheetPreview::setImages(const QHash<int, QImage>& images) {
   images_ = images;
   update();
 }
 
-void SheetPreview::setTexts(const QString& skipped, const QString& cellTip) {
+void PrintSheetPreview::setTexts(const QString& skipped, const QString& cellTip) {
   skippedText_ = skipped;
   cellTip_ = cellTip;
   update();
 }
 
-double SheetPreview::scale() const {
+double PrintSheetPreview::scale() const {
   const double w = std::max(1.0, geometry_.sheet.sheetWidthMm);
   const double h = std::max(1.0, geometry_.sheet.sheetHeightMm);
   return std::min(kBox.width() / w, kBox.height() / h);
 }
 
-QSize SheetPreview::sizeHint() const {
+QSize PrintSheetPreview::sizeHint() const {
   const double s = scale();
   return QSize(int(std::ceil(geometry_.sheet.sheetWidthMm * s + 2 * kMargin)),
                int(std::ceil(geometry_.sheet.sheetHeightMm * s + 2 * kMargin)));
 }
 
-QPointF SheetPreview::pageOrigin() const {
+QPointF PrintSheetPreview::pageOrigin() const {
   const double s = scale();
   return {(width() - geometry_.sheet.sheetWidthMm * s) / 2,
           (height() - geometry_.sheet.sheetHeightMm * s) / 2};
 }
 
-QRectF SheetPreview::cellRect(int index) const {
+QRectF PrintSheetPreview::cellRect(int index) const {
   const double s = scale();
   const document::SheetCell cell = geometry_.slot(index);
   return QRectF(pageOrigin() + QPointF(cell.x * s, cell.y * s),
                 QSizeF(geometry_.cellW * s, geometry_.cellH * s));
 }
 
-int SheetPreview::cellAt(const QPointF& point) const {
+int PrintSheetPreview::cellAt(const QPointF& point) const {
   for (int i = 0; i < geometry_.perPage; ++i)
     if (cellRect(i).contains(point)) return i;
   return -1;
 }
 
-void SheetPreview::paintEvent(QPaintEvent*) {
+void PrintSheetPreview::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -134,13 +134,13 @@ void SheetPreview::paintEvent(QPaintEvent*) {
   }
 }
 
-void SheetPreview::mousePressEvent(QMouseEvent* event) {
+void PrintSheetPreview::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   const int index = cellAt(event->position());
   if (index >= 0) emit cellClicked(index);
 }
 
-bool SheetPreview::event(QEvent* event) {
+bool PrintSheetPreview::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
     if (cellAt(help->pos()) >= 0 && !cellTip_.isEmpty()) {

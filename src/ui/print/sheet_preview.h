@@ -11,13 +11,13 @@
 
 namespace kestrel::ui {
 
-class SheetPreview : public QWidget {
+class PrintSheetPreview : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr QSizeF kBox{280, 360};
 
-  explicit SheetPreview(QWidget* parent = nullptr);
+  explicit PrintSheetPreview(QWidget* parent = nullptr);
 
   void setSheet(const document::SheetGeometry& geometry);
   // `labels` labels of the job, the first placed at `startSlot` (1-based).
