@@ -94,9 +94,10 @@ struct Scene {
 void BM_CanvasDragFrame(benchmark::State& state) {
   Scene scene;
   QWidget* surface = scene.view->viewport();
-  // Grab the text in the second cell of the middle row and sweep it across the label.
+  // Grab the text in cell 55 (row 5, column 5) and sweep it across the label.
   const QPointF start = scene.view->viewportPoint({1 + 9.8 * 5 + 4.5, 1 + 9.8 * 5 + 4.5});
   send(surface, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  send(surface, QEvent::MouseMove, start + QPointF(30, 0), Qt::LeftButton);
   int step = 0;
   for (auto _ : state) {
     const double dx = (step % 200) * 2.0 - 200;
@@ -106,7 +107,9 @@ void BM_CanvasDragFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(scene.frame.constBits());
     ++step;
   }
-  send(surface, QEvent::MouseButtonRelease, start, Qt::NoButton);
+  send(surface, QEvent::MouseButtonRelease, start + QPointF(30, 0), Qt::NoButton);
+  // A drag that really ran took its one history snapshot.
+  if (scene.store.past().size() != 1) state.SkipWithError("the press did not start a drag");
 }
 BENCHMARK(BM_CanvasDragFrame)->Unit(benchmark::kMillisecond);
 

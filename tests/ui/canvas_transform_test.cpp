@@ -165,6 +165,13 @@ TEST(CanvasTransform, ResizingTheFrame) {
   EXPECT_FALSE(resizeFrame(box, Handle::BottomCenter, {0, -49.5}, AspectRule::Free));
   EXPECT_FALSE(resizeFrame(box, Handle::MiddleLeft, {150, 0}, AspectRule::Free));
   EXPECT_FALSE(resizeFrame(box, Handle::BottomRight, {-99, -49}, AspectRule::Kept));
+  // A line 0.3 px thick (a thin rule at 20 % zoom) still resizes along its length, but never
+  // gets thinner or flips.
+  const Frame rule{QPointF(0, 0), 100, 0.3, 0};
+  expectFrame(resizeFrame(rule, Handle::MiddleRight, {20, 0}, AspectRule::Free), {0, 0}, 120, 0.3,
+              "thin rule");
+  EXPECT_FALSE(resizeFrame(rule, Handle::BottomCenter, {0, -0.1}, AspectRule::Free));
+  EXPECT_FALSE(resizeFrame(rule, Handle::MiddleRight, {-97, 0}, AspectRule::Free));
 }
 
 TEST(CanvasTransform, RotationSnapsWithinFiveDegrees) {

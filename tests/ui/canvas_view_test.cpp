@@ -3,6 +3,9 @@
 // the double-click notification.
 #include "canvas_fixture.h"
 
+#include "render/image_loader.h"
+
+#include <QBuffer>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -140,6 +143,25 @@ TEST_F(CanvasViewTest, ADragInProgressShowsTheElementWhereTheMouseIs) {
   QTest::mouseRelease(surface(), Qt::LeftButton, Qt::NoModifier, at(12, 12) + QPoint(50, 0));
   EXPECT_DOUBLE_EQ(element(box.id).x, 20);
   EXPECT_EQ(pixel(at(22, 12)), QColor(Qt::black));
+}
+
+TEST_F(CanvasViewTest, PicturesAreDecodedInTheBackgroundAndThenShown) {
+  render::clearImageCache();
+  QImage source(8, 8, QImage::Format_ARGB32);
+  source.fill(QColor(0x20, 0x40, 0xc0));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  source.save(&buffer, "PNG");
+  LabelElement picture = elementAt(ElementType::Image, 10, 10, 8, 8);
+  picture.image()->src =
+      QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+  LabelElement broken = elementAt(ElementType::Image, 30, 10, 8, 8);
+  broken.image()->src = QStringLiteral("data:image/png;base64,AAAA");
+  showCanvas({picture, broken});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return pixel(at(14, 14)) == QColor(0x20, 0x40, 0xc0); }));
+  // A picture that cannot be decoded keeps its placeholder.
+  EXPECT_EQ(pixel(at(34, 14)), QColor(0xf4, 0xf4, 0xf4));
 }
 
 TEST_F(CanvasViewTest, DoubleClickSelectsAloneAndAsksForTheText) {

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -100,8 +101,9 @@ void CanvasView::onViewChanged() {
 // --- layout ---
 
 void CanvasView::fitIfNeeded() {
+  // A hidden canvas may still carry a provisional size; the real one arrives with showing.
   const QSize available = maximumViewportSize();
-  if (available.isEmpty()) return;
+  if (!isVisible() || available.isEmpty()) return;
   const auto& label = store_.current().label;
   const FitKey key{store_.current().id, label.widthMm, label.heightMm};
   if (fitted_ == key) return;
@@ -163,6 +165,12 @@ const SnapCandidates& CanvasView::snapCandidates() {
 
 void CanvasView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  fitIfNeeded();
+  updateSurface();
+}
+
+void CanvasView::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
   fitIfNeeded();
   updateSurface();
 }

@@ -164,7 +164,11 @@ std::optional<Frame> resizeFrame(const Frame& start, Handle handle, const QPoint
     newW = w * s;
     newH = h * s;
   }
-  if (!(newW >= kMinFrameWidth) || !(newH >= kMinFrameHeight)) return std::nullopt;
+  // Refused only when the gesture makes a side too small: a thin line at a low zoom is lower
+  // than 1 px from the start and must still be resizable along its length.
+  const bool tooNarrow = !(newW >= kMinFrameWidth) && !(newW >= start.width);
+  const bool tooLow = !(newH >= kMinFrameHeight) && !(newH >= start.height);
+  if (tooNarrow || tooLow || !(newW > 0) || !(newH > 0)) return std::nullopt;
   // The side opposite the moved one stays put; an unmoved axis keeps its start edge.
   left = movesLeft(handle) ? w - newW : 0;
   top = movesTop(handle) ? h - newH : 0;

@@ -65,8 +65,9 @@ QPointF rotationHandlePoint(const Frame& frame, double distance);
 // One element alone: its own box. Several: the upright bounds of their turned boxes.
 Frame frameFor(const QList<document::LabelElement>& targets, double scale);
 
-// The frame after the handle moved by `delta` label pixels; nothing when the result would be
-// narrower than 4 px or lower than 1 px (the frame then stays as it was).
+// The frame after the handle moved by `delta` label pixels; nothing when the move would make
+// it narrower than 4 px or lower than 1 px (the frame then stays as it was). A side already
+// below its minimum (a thin line at a low zoom) may keep its size.
 std::optional<Frame> resizeFrame(const Frame& start, Handle handle, const QPointF& delta,
                                  AspectRule aspect);
 
