@@ -279,7 +279,7 @@ TEST_F(PropertiesElementTest, ImagePictureFromAFileAndSharpness) {
   const int asked = dialogs->openCount;
   QTest::mouseClick(image->libraryButton(), Qt::LeftButton);
   EXPECT_EQ(dialogs->openCount, asked + 1);
-  EXPECT_TRUE(image->saveButton()->isHidden());
+  EXPECT_FALSE(image->saveButton()->isVisibleTo(panel.get()));
 }
 
 TEST_F(PropertiesElementTest, SymbolReplacementIsRequested) {

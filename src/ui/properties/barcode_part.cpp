@@ -37,7 +37,7 @@ BarcodePart::BarcodePart(PanelContext& context, const document::LabelElement& el
   form.section(msg(u"propAppearance"));
   showText_ = new QCheckBox(msg(u"propShowText"));
   connect(showText_, &QCheckBox::clicked, this, [this](bool on) { write(Json{{"showText", on}}); });
-  form.line({showText_});
+  form.line({showText_}, true);
   textSize_ = new NumberField;
   textSize_->setRange(4, 30);
   textSize_->setStep(0.5);

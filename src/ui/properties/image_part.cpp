@@ -49,7 +49,7 @@ ImagePart::ImagePart(PanelContext& context, const document::LabelElement& elemen
   save_ = new QPushButton(msg(u"propImageSave"));
   connect(save_, &QPushButton::clicked, this,
           [this] { emit context_.panel->savePictureToLibraryRequested(elementId_); });
-  form.line({save_});
+  saveRow_ = form.line({save_});
   message_ = form.note(QString(), NoteStyle::Error);
   message_->hide();
 
@@ -91,7 +91,7 @@ ImagePart::ImagePart(PanelContext& context, const document::LabelElement& elemen
   connect(shrink_, &QPushButton::clicked, this, [this] {
     if (const auto* e = this->element()) write(document::shrinkToSharpPatch(*e));
   });
-  form.line({shrink_});
+  shrinkRow_ = form.line({shrink_});
 
   keepAspect_ = new QCheckBox(msg(u"propKeepAspect"));
   connect(keepAspect_, &QCheckBox::clicked, this, [this](bool on) {
@@ -105,7 +105,7 @@ ImagePart::ImagePart(PanelContext& context, const document::LabelElement& elemen
       write(Json{{"h", std::max(0.05, *h)}});
   });
   form.line({keepAspect_});
-  form.line({fitHeight_});
+  fitHeightRow_ = form.line({fitHeight_});
   form.note(msg(u"propImageHint"));
 }
 
@@ -150,12 +150,12 @@ bool ImagePart::refresh(const document::LabelElement& e) {
   const document::ImageProps* image = e.image();
   if (!image) return false;
   const bool hasPicture = !image->src.isEmpty();
-  save_->setVisible(hasPicture && context_.panel->hasPictureLibrarySave());
+  saveRow_->setVisible(hasPicture && context_.panel->hasPictureLibrarySave());
   const QString ink = image->ink.value_or(QString());
   for (const auto& [value, button] : inks_) button->setChecked(value == ink);
   keepAspect_->setChecked(image->keepAspect);
-  fitHeight_->setVisible(image->keepAspect && hasPicture && image->naturalW > 0 &&
-                         image->naturalH > 0);
+  fitHeightRow_->setVisible(image->keepAspect && hasPicture && image->naturalW > 0 &&
+                            image->naturalH > 0);
   showPicture(e);
   return true;
 }
@@ -164,7 +164,7 @@ void ImagePart::showPicture(const document::LabelElement& e) {
   const document::ImageProps& image = *e.image();
   warning_->hide();
   maxSize_->hide();
-  shrink_->hide();
+  shrinkRow_->hide();
   if (image.src.isEmpty()) {
     preview_->hide();
     sizeText_->hide();
@@ -211,7 +211,7 @@ void ImagePart::showPicture(const document::LabelElement& e) {
                              {QStringLiteral("w"), QString::number(sharpness->maxWidthMm)},
                              {QStringLiteral("h"), QString::number(sharpness->maxHeightMm)}}));
       maxSize_->show();
-      shrink_->show();
+      shrinkRow_->show();
     }
   }
   sizeText_->setText(text);

@@ -43,6 +43,7 @@ class ImagePart : public ElementPart {
   QPushButton* library_;
   QPushButton* file_;
   QPushButton* save_;
+  QWidget* saveRow_;
   QLabel* message_;
   QList<QPair<QString, QToolButton*>> inks_;
   QLabel* preview_;
@@ -50,8 +51,10 @@ class ImagePart : public ElementPart {
   QLabel* warning_;
   QLabel* maxSize_;
   QPushButton* shrink_;
+  QWidget* shrinkRow_;
   QCheckBox* keepAspect_;
   QPushButton* fitHeight_;
+  QWidget* fitHeightRow_;
 };
 
 }  // namespace kestrel::ui

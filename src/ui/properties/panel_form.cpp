@@ -1,6 +1,8 @@
 // Rows and sections of the properties panel.
 #include "ui/properties/panel_form.h"
 
+#include "ui/properties/number_field.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,11 +27,16 @@ QString noteStyleSheet(NoteStyle style) {
   return {};
 }
 
+// Every number field keeps a unit column, empty or not, so the fields' right edges line up.
 QLabel* unitLabel(const QString& unit, QWidget* parent) {
   auto* label = new QLabel(unit, parent);
   label->setStyleSheet(QStringLiteral("color: #6b7280;"));
-  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("mm")) + 2);
+  label->setFixedWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("ips")) + 4);
   return label;
+}
+
+bool wantsUnitColumn(QWidget* field, const QString& unit) {
+  return !unit.isEmpty() || qobject_cast<NumberField*>(field);
 }
 
 // A drop-down list sized by its longest entry would push the panel wider than it is.
@@ -121,14 +128,14 @@ QWidget* PanelForm::row(const QString& label, QWidget* field, const QString& uni
     auto* fieldRow = new QHBoxLayout;
     fieldRow->setSpacing(6);
     fieldRow->addWidget(field, 1);
-    if (!unit.isEmpty()) fieldRow->addWidget(unitLabel(unit, row));
+    if (wantsUnitColumn(field, unit)) fieldRow->addWidget(unitLabel(unit, row));
     column->addLayout(fieldRow);
   } else {
     auto* layout = rowLayout(row);
     caption->setFixedWidth(kLabelWidth);
     layout->addWidget(caption);
     layout->addWidget(field, 1);
-    if (!unit.isEmpty()) layout->addWidget(unitLabel(unit, row));
+    if (wantsUnitColumn(field, unit)) layout->addWidget(unitLabel(unit, row));
   }
   layout_->addWidget(row);
   return row;
@@ -140,13 +147,13 @@ QWidget* PanelForm::pair(const QString& label1, QWidget* field1, const QString& 
   auto* layout = rowLayout(row);
   auto add = [&](const QString& label, QWidget* field, const QString& unit, bool first) {
     auto* caption = makeFieldLabel(label, row);
-    if (first) caption->setFixedWidth(kLabelWidth);
+    caption->setFixedWidth(first ? kLabelWidth : kPairLabelWidth);
     field->setParent(row);
     fitField(field);
     field->setMinimumWidth(40);
     layout->addWidget(caption);
     layout->addWidget(field, 1);
-    if (!unit.isEmpty()) layout->addWidget(unitLabel(unit, row));
+    if (wantsUnitColumn(field, unit)) layout->addWidget(unitLabel(unit, row));
   };
   add(label1, field1, unit1, true);
   layout->addSpacing(4);

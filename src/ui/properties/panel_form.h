@@ -28,6 +28,7 @@ QToolButton* makeToggle(const QString& text, const QString& toolTip = {},
 class PanelForm {
  public:
   static constexpr int kLabelWidth = 72;
+  static constexpr int kPairLabelWidth = 40;  // the second label of a pair
 
   // A nested form (a section group inside a page) has no margins of its own and puts a rule
   // above its first section too.
