@@ -185,8 +185,4 @@ QIcon glyphIcon(const QString& glyph, const GlyphStyle& style) {
   return QIcon(new GlyphIconEngine(glyph, style));
 }
 
-bool isDrawnGlyph(const QString& glyph) {
-  return drawings().contains(glyph);
-}
-
 }  // namespace kestrel::ui

@@ -18,7 +18,4 @@ struct GlyphStyle {
 
 QIcon glyphIcon(const QString& glyph, const GlyphStyle& style = {});
 
-// Whether the glyph is drawn as a vector picture rather than from a font.
-bool isDrawnGlyph(const QString& glyph);
-
 }  // namespace kestrel::ui

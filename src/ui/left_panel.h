@@ -6,7 +6,6 @@
 #include "ui/text/messages.h"
 
 #include <QFrame>
-#include <QPointer>
 
 class QStackedWidget;
 class QTabBar;

@@ -85,6 +85,11 @@ MainWindow::MainWindow(document::DocumentStore& store, host::HostServices servic
   retranslate();
 }
 
+MainWindow::~MainWindow() {
+  // The panels hold references to the window's messages and events; they go first.
+  delete takeCentralWidget();
+}
+
 void MainWindow::connectTopBar() {
   const auto on = [this](Command command, auto&& slot) {
     connect(topBar_->action(command), &QAction::triggered, this, slot);

@@ -45,6 +45,7 @@ class MainWindow : public QMainWindow {
 
   MainWindow(document::DocumentStore& store, host::HostServices services,
              text::Language language = text::Language::Zh, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   text::Language language() const { return messages_.language(); }
   // Re-labels the window; does not remember the choice (the switch in the top bar does).

@@ -70,6 +70,37 @@ TEST_F(ArrangeBarTest, ToolTipsAndDistributionFollowTheSelection) {
   EXPECT_EQ(button(Button::Duplicate)->toolTip(), QStringLiteral("复制一份 (Ctrl+D)"));
 }
 
+TEST_F(ArrangeBarTest, ToolTipsInBothLanguages) {
+  struct Case {
+    Button button;
+    const char16_t* zh;
+    const char16_t* en;
+  };
+  const Case cases[] = {
+      {Button::AlignLeft, u"左对齐（选区）", u"Align left (selection)"},
+      {Button::HCenter, u"水平居中", u"Center horizontally"},
+      {Button::AlignRight, u"右对齐", u"Align right"},
+      {Button::AlignTop, u"顶对齐", u"Align top"},
+      {Button::VCenter, u"垂直居中", u"Center vertically"},
+      {Button::AlignBottom, u"底对齐", u"Align bottom"},
+      {Button::HDist, u"水平等距分布（≥3 个）", u"Distribute horizontally (3 or more)"},
+      {Button::VDist, u"垂直等距分布（≥3 个）", u"Distribute vertically (3 or more)"},
+      {Button::Duplicate, u"复制一份 (Ctrl+D)", u"Duplicate (Ctrl+D)"},
+      {Button::Delete, u"删除 (Delete)", u"Delete (Delete)"},
+  };
+  const QStringList ids = addRects(2);
+  for (const auto language : {text::Language::En, text::Language::Zh}) {
+    window->setLanguage(language);
+    for (const auto& c : cases)
+      EXPECT_EQ(button(c.button)->toolTip(),
+                QString::fromUtf16(language == text::Language::Zh ? c.zh : c.en));
+  }
+  store.select({ids.first()});
+  window->setLanguage(text::Language::En);
+  EXPECT_EQ(button(Button::AlignLeft)->toolTip(), QStringLiteral("Align left (label)"));
+  window->setLanguage(text::Language::Zh);
+}
+
 TEST_F(ArrangeBarTest, ButtonsRunTheStoreOperations) {
   struct Case {
     const char* name;

@@ -97,7 +97,7 @@ ArrangeBar::ArrangeBar(document::DocumentStore& store, const text::Messages& mes
     GlyphStyle style;
     if (spec.button == Button::Delete) style.color = QColor(0xd9, 0x36, 0x36);
     button->setIcon(glyphIcon(glyph, style));
-    button->setIconSize(QSize(16, 16));
+    button->setIconSize(QSize(18, 18));
     // The canvas keeps the keyboard focus, so arrow keys still nudge after a click here.
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QToolButton::clicked, this, [this, which = spec.button] { run(which); });
