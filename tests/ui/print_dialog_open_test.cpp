@@ -164,6 +164,28 @@ TEST_F(PrintDialogOpenTest, SheetSummaryCountsPagesAndTheStartCell) {
   }));
 }
 
+TEST_F(PrintDialogOpenTest, LargeJobsSuggestBatchesAndTextsFollowTheLanguage) {
+  store.setDataset(rows(30));
+  open();
+  EXPECT_FALSE(shown("largeJobHint"));
+  auto* copies = find<QSpinBox>("copies");
+  copies->setFocus();
+  copies->selectAll();
+  QTest::keyClicks(copies, QStringLiteral("70"));
+  QTest::keyClick(copies, Qt::Key_Tab);
+  EXPECT_TRUE(shown("largeJobHint"));
+  EXPECT_EQ(labelText("largeJobHint"), QStringLiteral("共 2100 张，PDF 会比较大，建议分批导出"));
+
+  messages.setLanguage(text::Language::En);
+  dialog->retranslate();
+  EXPECT_EQ(labelText("summary"), QStringLiteral("2100 labels"));
+  EXPECT_EQ(find<QComboBox>("modeBox")->currentText(), QStringLiteral("ZPL direct (recommended)"));
+  EXPECT_EQ(find<QPushButton>("printButton")->text(), QStringLiteral("Print"));
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Print / Export"));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return labelText("previewCaption") == QStringLiteral("Preview (row 1)"); }));
+}
+
 TEST_F(PrintDialogOpenTest, SettingsOfAnEarlierJobAreTakenOverExceptTheRows) {
   store.setDataset(rows(7));
   open();

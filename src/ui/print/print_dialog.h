@@ -93,6 +93,8 @@ class PrintDialog : public QDialog {
 
  private:
   struct Loaded;
+  // Printers listed under a group heading of the drop-down carry this flag.
+  static constexpr int kGroupedRole = Qt::UserRole + 1;
 
   // Opening and printers.
   void load(const QString& requestedPrinter);
@@ -120,7 +122,7 @@ class PrintDialog : public QDialog {
   bool isDirect() const;
   bool commandFileAvailable() const;
 
-  // The form (print_dialog_form.cpp).
+  // The form (print_dialog_form.cpp; re-read in print_dialog_refresh.cpp).
   void buildForm();
   QLabel* fieldLabel(QWidget* parent);
   // A row whose content starts at the fields' column.

@@ -1,14 +1,8 @@
-// The print dialog's widgets: building the form once, and re-reading the dialog state into it
-// (visibility, choices, values, texts) whenever something changes.
+// The print dialog's widgets: building the form once, wiring its controls to the dialog state,
+// and the texts that change with the language.
 #include "ui/print/print_dialog.h"
 
-#include "document/element_factory.h"
-#include "document/sheet_layout.h"
-#include "print/preflight_checks.h"
 #include "print/print_job_runner.h"
-#include "print/printer_choice.h"
-#include "print/printer_info.h"
-#include "ui/print/print_texts.h"
 #include "ui/print/sheet_preview.h"
 #include "ui/print/sheet_section.h"
 
@@ -23,16 +17,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStandardItemModel>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 
 namespace kestrel::ui {
 namespace {
@@ -74,24 +65,22 @@ Box* numberBox(QWidget* parent, const char* name) {
   return box;
 }
 
-void setComboData(QComboBox* box, const QVariant& data) {
-  const QSignalBlocker blocker(box);
-  box->setCurrentIndex(box->findData(data));
-}
-
 // Printers listed under a group heading are drawn indented in the drop-down's list only; the
 // closed drop-down shows the bare name.
-constexpr int kGroupedRole = Qt::UserRole + 1;
 
 class GroupedItemDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  GroupedItemDelegate(int groupedRole, QObject* parent)
+      : QStyledItemDelegate(parent), groupedRole_(groupedRole) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     QStyleOptionViewItem indented = option;
-    if (index.data(kGroupedRole).toBool()) indented.rect.adjust(16, 0, 0, 0);
+    if (index.data(groupedRole_).toBool()) indented.rect.adjust(16, 0, 0, 0);
     QStyledItemDelegate::paint(painter, indented, index);
   }
+
+ private:
+  int groupedRole_;
 };
 
 // The rendering resolutions offered for driver printing without a known device resolution.
@@ -167,7 +156,7 @@ QWidget* PrintDialog::buildPrinterRows(QWidget* parent) {
   printerBox_->setObjectName(QStringLiteral("printerBox"));
   printerBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   printerBox_->setMinimumContentsLength(24);
-  printerBox_->setItemDelegate(new GroupedItemDelegate(printerBox_));
+  printerBox_->setItemDelegate(new GroupedItemDelegate(kGroupedRole, printerBox_));
   refreshButton_ = new QPushButton(box);
   refreshButton_->setObjectName(QStringLiteral("refreshButton"));
   refreshButton_->setFlat(true);
@@ -610,201 +599,6 @@ void PrintDialog::retranslate() {
   refreshPrinterList();
   refreshForm();
   if (loaded_) schedulePreview();
-}
-
-void PrintDialog::refreshPrinterList() {
-  const QSignalBlocker blocker(printerBox_);
-  printerBox_->clear();
-  const text::Messages& m = messages_;
-  if (printers_.isEmpty()) {
-    printerBox_->addItem(m(u"printNoPrinters"), QString());
-    return;
-  }
-  const auto groups = print::groupPrinters(printers_);
-  auto* model = qobject_cast<QStandardItemModel*>(printerBox_->model());
-  for (const print::PrinterGroupEntries& group : groups) {
-    if (groups.size() > 1) {
-      // Group titles are headings, not choices.
-      printerBox_->addItem(print_texts::groupTitle(m, group.group), QString());
-      if (model) {
-        QStandardItem* heading = model->item(printerBox_->count() - 1);
-        heading->setFlags(heading->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
-        QFont bold = heading->font();
-        bold.setBold(true);
-        heading->setFont(bold);
-        heading->setForeground(QColor(0x6b, 0x72, 0x80));
-      }
-    }
-    for (int index : group.indices) {
-      const print::PrinterInfo& p = printers_[index];
-      printerBox_->addItem(print_texts::printerEntry(m, p), p.name);
-      if (groups.size() > 1) printerBox_->setItemData(printerBox_->count() - 1, true, kGroupedRole);
-    }
-  }
-  printerBox_->setCurrentIndex(printerBox_->findData(settings_.printer));
-}
-
-void PrintDialog::refreshForm() {
-  if (!loaded_) {
-    refreshButtons();
-    return;
-  }
-  refreshPrinterInfo();
-  refreshModeAndResolution();
-
-  const int rows = rowCount();
-  rowSelection_->setVisible(rows > 0);
-  {
-    const QSignalBlocker a(allRowsBox_), b(rangeFrom_), c(rangeTo_);
-    allRowsBox_->setChecked(allRows_);
-    allRowsBox_->setText(
-        messages_(u"printAllRows", {{QStringLiteral("n"), QString::number(rows)}}));
-    rangeFrom_->setRange(1, std::max(1, rows));
-    rangeTo_->setRange(1, std::max(1, rows));
-    rangeFrom_->setValue(settings_.rangeFrom);
-    rangeTo_->setValue(settings_.rangeTo);
-  }
-  rangeRow_->setVisible(!allRows_);
-
-  {
-    const QSignalBlocker a(copies_), b(darkness_), c(speed_), d(gap_), e(offsetX_), f(offsetY_);
-    copies_->setValue(settings_.copies);
-    darkness_->setValue(settings_.darkness);
-    speed_->setValue(settings_.speed);
-    gap_->setValue(settings_.gapMm);
-    offsetX_->setValue(settings_.offsetXMm);
-    offsetY_->setValue(settings_.offsetYMm);
-  }
-  const std::optional<print::PrinterInfo> printer = currentPrinter();
-  sheetSection_->setPagePrinter(printer && !printer->isVirtual && !print::isLabelPrinter(*printer));
-  sheetSection_->setStartSlot(settings_.startSlot);
-
-  const std::optional<print::PrinterProfile> profile = currentProfile();
-  setComboData(monoBox_, profile ? profile->mono : QString());
-  setComboData(z64Box_, profile ? profile->zplCompress : QString());
-  commandFileButton_->setVisible(commandFileAvailable());
-  capabilityLine_->setText(print_texts::capabilityLine(messages_, caps_, probing_));
-  refreshChecksAndSummary();
-}
-
-void PrintDialog::refreshPrinterInfo() {
-  const text::Messages& m = messages_;
-  const std::optional<print::PrinterInfo> printer = currentPrinter();
-  printerSummary_->setText(printer ? print_texts::printerSummary(m, *printer)
-                                   : QStringLiteral("—"));
-  QString status = printer ? printer->statusText : QString();
-  printerStatus_->setText(status);
-  printerStatus_->setVisible(!status.isEmpty());
-  const char* colour = printer && printer->offline ? "#b91c1c"
-                       : status == u"就绪"         ? "#15803d"
-                                                   : "#374151";
-  printerStatus_->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1StringView(colour)));
-  probingLabel_->setText(m(u"printProbing"));
-  probingLabel_->setVisible(probing_);
-  const QString device = caps_ ? print_texts::deviceLine(m, *caps_) : QString();
-  deviceLine_->setText(device);
-  deviceLine_->setVisible(!device.isEmpty());
-  const QString chip = printer ? print_texts::printerChip(m, *printer) : QString();
-  printerChip_->setText(chip);
-  printerChip_->setVisible(!chip.isEmpty());
-}
-
-void PrintDialog::refreshModeAndResolution() {
-  const text::Messages& m = messages_;
-  const std::optional<print::PrinterInfo> printer = currentPrinter();
-  const std::optional<print::PrinterCapabilities>& caps = caps_;
-  const QString automatic = print::recommendMode(store_.current(), printer, std::nullopt);
-  for (int i = 0; i < modeBox_->count(); ++i) {
-    const QString mode = modeBox_->itemData(i).toString();
-    modeBox_->setItemText(i, print_texts::modeName(m, mode) +
-                                 (mode == automatic ? m(u"printRecommendedSuffix") : QString()));
-  }
-  setComboData(modeBox_, settings_.mode);
-  const std::optional<print::PrinterProfile> profile = currentProfile();
-  const bool locked = profile && !profile->mode.isEmpty();
-  lockHint_->setText(locked ? m(u"printModeLocked",
-                                {{QStringLiteral("mode"), print_texts::modeName(m, profile->mode)}})
-                            : QString());
-  lockHintRow_->setVisible(locked);
-
-  const bool direct = isDirect();
-  renderDpiRow_->setVisible(!direct);
-  printerDpiRow_->setVisible(direct);
-  const bool deviceKnown = (caps && caps->dpiX > 0) || (printer && printer->dpiX > 0);
-  if (deviceKnown) {
-    const double dpi = print::driverDpiFor(caps, printer, settings_.dpi);
-    driverDpiFixed_->setText(
-        print_texts::driverDpiFixed(m, dpi, print::monoFor(profile, caps, printer)));
-    renderDpiStack_->setCurrentWidget(driverDpiFixed_);
-  } else {
-    for (int i = 0; i < renderDpiBox_->count(); ++i) {
-      const int dpi = renderDpiBox_->itemData(i).toInt();
-      renderDpiBox_->setItemText(i, dpi == 300 ? m(u"printRenderDpiRecommended",
-                                                   {{QStringLiteral("n"), QStringLiteral("300")}})
-                                               : QString::number(dpi) + QStringLiteral(" dpi"));
-    }
-    setComboData(renderDpiBox_, settings_.dpi);
-    renderDpiStack_->setCurrentWidget(renderDpiBox_);
-  }
-  renderDpiStack_->setFixedHeight(renderDpiStack_->currentWidget()->sizeHint().height());
-  {
-    const QSignalBlocker blocker(printerDpiBox_);
-    printerDpiBox_->clear();
-    for (const print::DpiChoice& choice :
-         print::printerDpiChoices(settings_.printerDpi, caps, printer))
-      printerDpiBox_->addItem(print_texts::dpiChoice(m, choice), choice.dpi);
-    printerDpiBox_->setCurrentIndex(printerDpiBox_->findData(settings_.printerDpi));
-  }
-
-  const document::MediaSettings media = document::completeMedia(store_.current());
-  mediaRows_->setVisible(direct);
-  gapRow_->setVisible(settings_.mode == u"tspl" && media.type != u"continuous");
-  mediaLine_->setText(print_texts::mediaLine(m, media, settings_.gapMm));
-  mediaSenseButton_->setVisible(direct);
-}
-
-void PrintDialog::refreshChecksAndSummary() {
-  const text::Messages& m = messages_;
-  while (QLayoutItem* item = checkLayout_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  const QList<print::CheckItem> checks =
-      print::preflightChecks({store_.current(), settings_, currentPrinter(), caps_, labelCount()});
-  for (const print::CheckItem& check : checks) {
-    auto* label = new QLabel(checkList_);
-    label->setWordWrap(true);
-    label->setProperty("level", print::checkLevelName(check.level));
-    const char* colour = check.level == print::CheckLevel::Error  ? "#b91c1c"
-                         : check.level == print::CheckLevel::Warn ? "#b45309"
-                                                                  : "#4b5563";
-    const char* mark = check.level == print::CheckLevel::Error  ? "✖"
-                       : check.level == print::CheckLevel::Warn ? "▲"
-                                                                : "ℹ";
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1StringView(colour)));
-    label->setText(QString::fromUtf8(mark) + u' ' + m(check.key, check.values));
-    checkLayout_->addWidget(label);
-  }
-  checkList_->setVisible(!checks.isEmpty());
-
-  const int labels = labelCount();
-  print_texts::SummaryInput in;
-  in.labels = labels;
-  in.hasData = hasData();
-  in.sheet = isSheet();
-  if (in.sheet) {
-    const document::SheetGeometry g =
-        document::computeLayout(store_.current().label, store_.current().sheet);
-    in.perPage = g.perPage;
-    in.startSlot = std::clamp(settings_.startSlot, 1, g.perPage);
-    in.pages = document::pageCount(labels, g.perPage, in.startSlot);
-  }
-  summary_->setText(print_texts::summary(m, in));
-  largeJobHint_->setText(labels > 2000
-                             ? m(u"printLargeJob", {{QStringLiteral("n"), QString::number(labels)}})
-                             : QString());
-  largeJobHint_->setVisible(labels > 2000);
-  refreshButtons();
 }
 
 }  // namespace kestrel::ui
