@@ -140,5 +140,15 @@ void BM_PrintJobToRawQueue(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PrintJobToZplFile)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_PrintJobToRawQueue)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PrintJobToZplFile)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_PrintJobToRawQueue)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();

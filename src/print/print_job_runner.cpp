@@ -139,6 +139,7 @@ std::function<void(const document::Json&)> counterCommitterFor(document::Documen
   QPointer<document::DocumentStore> target(&store);
   return [target](const document::Json& updates) {
     // Queued to the store's thread; the lambda never runs if the store is gone by then.
+    if (!target) return;
     QMetaObject::invokeMethod(
         target.data(),
         [target, updates] {

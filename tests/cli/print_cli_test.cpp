@@ -167,7 +167,10 @@ TEST_F(PrintCliCupsTest, FailedJobsCommitNoCounter) {
 TEST_F(PrintCliCupsTest, DriverJobPagesArriveAtTheLabelPrinter) {
   // The label printer keeps each job's raster under a file name made from the job name.
   const QString name = u"drv%1"_s.arg(QCoreApplication::applicationPid());
-  const document::LabelTemplate tpl = jobTemplate(true, name);
+  // 2 × 1 inches: whole dots at 203 dpi, so the printer's page is the label dot for dot.
+  document::LabelTemplate tpl = jobTemplate(true, name);
+  tpl.label.widthMm = 50.8;
+  tpl.label.heightMm = 25.4;
   const Run run = print({writeTemplate(tpl, products(2)), u"--printer"_s, u"kestrel-label"_s,
                          u"--mode"_s, u"driver"_s});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
