@@ -24,7 +24,7 @@ const QList<SynonymEntry>& synonymTable() {
     return QList<SynonymEntry>{
         {QStringLiteral("品名"),
          split("产品名称, 名称, 商品名, 商品名称, 产品, name, product, productname, goods")},
-        {QStringLiteral("规格"), split("规格型号, 型号, spec, specification, model, size")},
+        {QStringLiteral("规格"), split("规格型号, 型号, spec, specs, model, size")},
         {QStringLiteral("批号"), split("批次, 批次号, lot, lotno, batch, batchno")},
         {QStringLiteral("条码"), split("条形码, barcode, ean, upc, code, 编码, 商品条码")},
         {QStringLiteral("二维码"), split("qr, qrcode, 二维码内容, 链接, url")},
