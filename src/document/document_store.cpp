@@ -76,6 +76,7 @@ void DocumentStore::setDirty(bool dirty) {
 void DocumentStore::resetDocument(const LabelTemplate& tpl, const std::optional<QString>& path,
                                   const std::optional<data::DataSource>& dataset) {
   template_ = normaliseTemplate(tpl);
+  ++generation_;
   // Data saved without a master (older files, the session) gets the same model detection as
   // an import.
   dataset_ = dataset ? std::optional<data::DataSource>(data::detectMaster(*dataset)) : std::nullopt;

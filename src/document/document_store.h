@@ -45,6 +45,9 @@ class DocumentStore : public QObject {
   const QString& activePanel() const { return activePanel_; }
   const std::optional<QString>& dialog() const { return dialog_; }
   const Json& counterStates() const { return counterStates_; }
+  // Changes each time another document replaces the open one (New, Open, a session restore),
+  // so work started for one document can tell that it finished too late.
+  quint64 documentGeneration() const { return generation_; }
 
   // --- document lifecycle ---
   void loadTemplate(const LabelTemplate& tpl, const std::optional<QString>& path = std::nullopt,
@@ -149,6 +152,7 @@ class DocumentStore : public QObject {
   LabelTemplate template_;
   std::optional<data::DataSource> dataset_;
   int previewRow_ = 0;
+  quint64 generation_ = 0;
   QStringList selection_;
   double zoom_ = 1;
   double gridMm_ = 1;

@@ -38,9 +38,8 @@ void paintText(QPainter& painter, const LabelElement& e, const ElementPaintConte
   style.wrap = t.wrap;
   const double boxW = e.w * k;
   const double boxH = e.h * k;
-  if (t.autoShrink)
-    style.pixelSize = fittedTextSize(ctx.content, style, boxW, boxH, painter.device());
-  const TextBlock block = layoutText(ctx.content, style, boxW, boxH, painter.device());
+  if (t.autoShrink) style.pixelSize = fittedTextSize(ctx.content, style, boxW, boxH);
+  const TextBlock block = layoutText(ctx.content, style, boxW, boxH);
   drawTextBlock(painter, block, style, t.align, t.vAlign, boxW, boxH, colourOr(t.color, Qt::black));
 }
 

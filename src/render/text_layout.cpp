@@ -33,29 +33,52 @@ bool isBreakable(const QString& cluster) {
   return cluster == u" " || cluster == u"-" || cluster == u"\u3000" || isBlank(cluster);
 }
 
-// Measures runs of clusters. With letter spacing every cluster is measured on its own (kerning
-// is off); without it a run is measured whole, as it is drawn.
+// Font engines set a face at whole pixels, so 5.5 pt at 203 dpi (15.51 px) would be measured
+// and drawn at 16 px and text that just fits would wrap at one resolution and not another.
+// Text is therefore measured on a face at this reference size and scaled to the exact size,
+// and drawn under the same scale.
+constexpr double kReferencePixels = 128;
+
+QFont referenceFont(const TextStyle& style) {
+  QFont font(style.family.isEmpty() ? QStringLiteral("微软雅黑") : style.family);
+  font.setPixelSize(int(kReferencePixels));
+  font.setBold(style.bold);
+  font.setItalic(style.italic);
+  font.setUnderline(false);  // drawn by our own rule
+  font.setHintingPreference(QFont::PreferNoHinting);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  if (style.letterSpacing != 0) font.setKerning(false);
+  return font;
+}
+
+// Measures runs of clusters at the style's exact size. With letter spacing every cluster is
+// measured on its own (kerning is off); without it a run is measured whole, as it is drawn.
 class Measurer {
  public:
-  Measurer(const QFont& font, const QPaintDevice* device, double spacing)
-      : metrics_(font, const_cast<QPaintDevice*>(device)), spacing_(spacing) {}
+  explicit Measurer(const TextStyle& style)
+      : metrics_(referenceFont(style)),
+        scale_(style.pixelSize / kReferencePixels),
+        spacing_(style.letterSpacing) {}
 
   double width(const QStringList& clusters, qsizetype from, qsizetype to) const {
     if (to <= from) return 0;
     if (spacing_ != 0) {
       double w = 0;
-      for (qsizetype i = from; i < to; ++i) w += metrics_.horizontalAdvance(clusters[i]) + spacing_;
+      for (qsizetype i = from; i < to; ++i) w += advance(clusters[i]) + spacing_;
       return w;
     }
     QString run;
     for (qsizetype i = from; i < to; ++i) run += clusters[i];
-    return metrics_.horizontalAdvance(run);
+    return advance(run);
   }
 
-  const QFontMetricsF& metrics() const { return metrics_; }
+  double advance(const QString& text) const { return metrics_.horizontalAdvance(text) * scale_; }
+  double ascent() const { return metrics_.ascent() * scale_; }
+  double descent() const { return metrics_.descent() * scale_; }
 
  private:
   QFontMetricsF metrics_;
+  double scale_;
   double spacing_;
 };
 
@@ -81,25 +104,12 @@ qsizetype longestFit(const Measurer& m, const QStringList& clusters, qsizetype s
 
 }  // namespace
 
-QFont textFont(const TextStyle& style, const QPaintDevice* device) {
-  QFont font(style.family.isEmpty() ? QStringLiteral("微软雅黑") : style.family);
-  const double dpi = device ? device->logicalDpiY() : 72.0;
-  font.setPointSizeF(std::max(0.01, style.pixelSize * 72.0 / dpi));
-  font.setBold(style.bold);
-  font.setItalic(style.italic);
-  font.setUnderline(false);  // drawn by our own rule
-  font.setHintingPreference(QFont::PreferNoHinting);
-  font.setStyleStrategy(QFont::PreferAntialias);
-  if (style.letterSpacing != 0) font.setKerning(false);
-  return font;
-}
-
-TextBlock layoutText(const QString& text, const TextStyle& style, double boxWidth, double boxHeight,
-                     const QPaintDevice* device) {
+TextBlock layoutText(const QString& text, const TextStyle& style, double boxWidth,
+                     double boxHeight) {
   TextBlock block;
   block.pixelSize = style.pixelSize;
   block.pitch = style.lineHeight * style.pixelSize;
-  const Measurer m(textFont(style, device), device, style.letterSpacing);
+  const Measurer m(style);
   const bool limited = boxHeight >= 0;
   const double tolerance = 1e-9;
 
@@ -146,14 +156,14 @@ TextBlock layoutText(const QString& text, const TextStyle& style, double boxWidt
 }
 
 double fittedTextSize(const QString& text, const TextStyle& style, double boxWidth,
-                      double boxHeight, const QPaintDevice* device) {
+                      double boxHeight) {
   const double floor = std::max(2.0, 0.3 * style.pixelSize);
   double a = style.pixelSize;
   TextStyle trial = style;
   for (int attempt = 0; attempt < 40 && a > floor; ++attempt) {
     trial.pixelSize = a;
     // No height limit; unwrapped paragraphs are measured whole, never cut.
-    const TextBlock block = layoutText(text, trial, style.wrap ? boxWidth : 1e12, -2, device);
+    const TextBlock block = layoutText(text, trial, style.wrap ? boxWidth : 1e12, -2);
     double widest = 0;
     for (const TextLine& line : block.lines) widest = std::max(widest, line.width);
     const double height = block.lines.size() * style.lineHeight * a;
@@ -169,8 +179,8 @@ void drawTextBlock(QPainter& painter, const TextBlock& block, const TextStyle& s
   if (block.lines.isEmpty()) return;
   TextStyle sized = style;
   sized.pixelSize = block.pixelSize;
-  const QFont font = textFont(sized, painter.device());
-  const QFontMetricsF metrics(font, painter.device());
+  const Measurer m(sized);
+  const double glyphScale = block.pixelSize / kReferencePixels;
   const double p = block.pitch;
   const double blockHeight = block.lines.size() * p;
   double top = 0;
@@ -178,10 +188,19 @@ void drawTextBlock(QPainter& painter, const TextBlock& block, const TextStyle& s
     top = (boxHeight - blockHeight) / 2;
   else if (vAlign == u"bottom")
     top = boxHeight - blockHeight;
-  const double baselineOffset = (metrics.ascent() - metrics.descent()) / 2;
+  const double baselineOffset = (m.ascent() - m.descent()) / 2;
+
+  // Glyphs at the exact size: the reference face under a scale.
+  auto drawRun = [&](double x, double baseline, const QString& text) {
+    painter.save();
+    painter.translate(x, baseline);
+    painter.scale(glyphScale, glyphScale);
+    painter.drawText(QPointF(0, 0), text);
+    painter.restore();
+  };
 
   painter.save();
-  painter.setFont(font);
+  painter.setFont(referenceFont(sized));
   painter.setPen(color);
   for (qsizetype i = 0; i < block.lines.size(); ++i) {
     const TextLine& line = block.lines[i];
@@ -194,11 +213,11 @@ void drawTextBlock(QPainter& painter, const TextBlock& block, const TextStyle& s
     if (style.letterSpacing != 0) {
       double cursor = x;
       for (const QString& cluster : graphemeClusters(line.text)) {
-        painter.drawText(QPointF(cursor, baseline), cluster);
-        cursor += metrics.horizontalAdvance(cluster) + style.letterSpacing;
+        drawRun(cursor, baseline, cluster);
+        cursor += m.advance(cluster) + style.letterSpacing;
       }
     } else {
-      painter.drawText(QPointF(x, baseline), line.text);
+      drawRun(x, baseline, line.text);
     }
     if (style.underline) {
       const double s = block.pixelSize;

@@ -4,9 +4,8 @@
 
 #include "document/label_template.h"
 
-#include <QFont>
+#include <QColor>
 #include <QList>
-#include <QPaintDevice>
 #include <QString>
 
 class QPainter;
@@ -35,16 +34,14 @@ struct TextBlock {
   double pitch = 0;
 };
 
-// The font for a size in painter units on `device` (whose resolution converts points).
-QFont textFont(const TextStyle& style, const QPaintDevice* device);
-
-// Lays the text out in a box `boxWidth` wide; `boxHeight` < 0 means no height limit.
-TextBlock layoutText(const QString& text, const TextStyle& style, double boxWidth, double boxHeight,
-                     const QPaintDevice* device);
+// Lays the text out in a box `boxWidth` wide; `boxHeight` < 0 means no height limit. Sizes are
+// exact (fractional pixels), so the lines are the same at every resolution and zoom.
+TextBlock layoutText(const QString& text, const TextStyle& style, double boxWidth,
+                     double boxHeight);
 
 // The size that fits the box: 0.93 steps, at most 40 tries, never below 30 % (or 2 units).
 double fittedTextSize(const QString& text, const TextStyle& style, double boxWidth,
-                      double boxHeight, const QPaintDevice* device);
+                      double boxHeight);
 
 // Draws a laid-out block into the box at the painter's origin.
 void drawTextBlock(QPainter& painter, const TextBlock& block, const TextStyle& style,

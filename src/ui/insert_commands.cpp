@@ -3,9 +3,9 @@
 
 #include "import/picture_file.h"
 #include "ui/editing_keys.h"
+#include "ui/picture_reading.h"
 #include "ui/symbol_picker/symbol_picker.h"
 
-#include <QFileInfo>
 #include <QMessageBox>
 
 namespace kestrel::ui {
@@ -25,24 +25,25 @@ void InsertCommands::insertElement(document::ToolbarElement kind) {
   document::insertToolbarElement(store_, kind);
 }
 
-bool InsertCommands::insertImage() {
+void InsertCommands::insertImage() {
   commitPendingEdit();
-  if (!services_.dialogs || !services_.files) return false;
+  if (readingPicture_ || !services_.dialogs) return;
   const auto path =
       services_.dialogs->openFile({{messages_(u"pictureFilter"), import::pictureFileExtensions()}});
-  if (!path) return false;
-  const auto bytes = services_.files->readFile(*path);
-  if (!bytes) {
-    alert(bytes.error());
-    return false;
-  }
-  const auto picture = import::pictureFromBytes(bytes.value(), QFileInfo(*path).completeBaseName());
-  if (!picture) {
-    alert(picture.error());
-    return false;
-  }
-  document::insertImageElement(store_, picture.value());
-  return true;
+  if (!path) return;
+  // The picture lands in the label that was open when it was chosen, or nowhere.
+  const quint64 document = store_.documentGeneration();
+  readingPicture_ = true;
+  readPictureFile(this, services_.files, *path, [this, document](const PictureOutcome& picture) {
+    readingPicture_ = false;
+    if (store_.documentGeneration() != document) return;
+    if (!picture) {
+      alert(picture.error());
+      return;
+    }
+    document::insertImageElement(store_, picture.value());
+    emit imageInserted();
+  });
 }
 
 bool InsertCommands::insertSymbol() {

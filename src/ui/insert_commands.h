@@ -23,9 +23,15 @@ class InsertCommands : public QObject {
                  const text::Messages& messages, QWidget* window);
 
   void insertElement(document::ToolbarElement kind);
-  // Each returns whether something was added (false after a cancel or a failure).
-  bool insertImage();
+  // The picture file is read and decoded in the background; `imageInserted` follows once it
+  // is on the label, an alert when it cannot be used.
+  void insertImage();
+  // Whether a symbol was added (false after a cancel).
   bool insertSymbol();
+  bool readingPicture() const { return readingPicture_; }
+
+ signals:
+  void imageInserted();
 
  private:
   void alert(const QString& message);
@@ -34,6 +40,7 @@ class InsertCommands : public QObject {
   host::HostServices services_;
   const text::Messages& messages_;
   QPointer<QWidget> window_;
+  bool readingPicture_ = false;
 };
 
 }  // namespace kestrel::ui

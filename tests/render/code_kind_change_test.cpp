@@ -1,13 +1,9 @@
 // Switching a barcode's symbology: readable text, square 2D boxes and GS1-128 contents shown
-// in the bracketed form that is encoded. Also turning picture files into element sources.
+// in the bracketed form that is encoded.
 #include "render/code_kind_change.h"
 #include "document/element_factory.h"
-#include "render/picture_source.h"
 
 #include <gtest/gtest.h>
-
-#include <QBuffer>
-#include <QImage>
 
 using namespace kestrel;
 using namespace kestrel::document;
@@ -68,25 +64,6 @@ TEST(CodeKindChange, Gs1ContentIsStoredBracketed) {
       EXPECT_EQ(change.variableDefault->first, u"箱码"_s);
       EXPECT_EQ(change.variableDefault->second, *c.storedDefault);
     }
-  }
-}
-
-TEST(PictureSource, DecodableFilesBecomeDataUrlsWithTheirPixelSize) {
-  QImage image(30, 12, QImage::Format_ARGB32);
-  image.fill(Qt::red);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(image.save(&buffer, "PNG"));
-  const auto picture = render::pictureFromBytes(png);
-  ASSERT_TRUE(picture.ok()) << picture.error().toStdString();
-  EXPECT_TRUE(picture.value().dataUrl.startsWith(u"data:image/png;base64,"_s));
-  EXPECT_EQ(picture.value().naturalSize, QSize(30, 12));
-
-  for (const QByteArray& bad : {QByteArray("not a picture"), QByteArray(), png.left(20)}) {
-    const auto failed = render::pictureFromBytes(bad);
-    ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(failed.error(), u"图片加载失败"_s);
   }
 }
 

@@ -124,6 +124,25 @@ TEST_F(CanvasMouseTest, DragSnapsToAnotherElementsEdgeAndIsOneUndoStep) {
   EXPECT_FALSE(store->canUndo());
 }
 
+TEST_F(CanvasMouseTest, GesturesThatChangeNothingLeaveNoUndoStep) {
+  // Dragged away and brought back to where it started.
+  QTest::mousePress(surface(), Qt::LeftButton, Qt::NoModifier, at(15, 15));
+  QTest::mouseMove(surface(), at(15, 15) + QPoint(30, 20));
+  QTest::mouseMove(surface(), at(15, 15));
+  QTest::mouseRelease(surface(), Qt::LeftButton, Qt::NoModifier, at(15, 15));
+  EXPECT_EQ(element(a.id).x, 10);
+  EXPECT_FALSE(store->canUndo());
+
+  // A zoom in the middle of a drag ends the gesture without writing.
+  QTest::mousePress(surface(), Qt::LeftButton, Qt::NoModifier, at(15, 15));
+  QTest::mouseMove(surface(), at(15, 15) + QPoint(30, 20));
+  store->setZoom(2);
+  QTest::mouseRelease(surface(), Qt::LeftButton, Qt::NoModifier, at(15, 15) + QPoint(30, 20));
+  EXPECT_EQ(element(a.id).x, 10);
+  EXPECT_EQ(element(a.id).y, 10);
+  EXPECT_FALSE(store->canUndo());
+}
+
 TEST_F(CanvasMouseTest, AGuideSixPixelsAwaySnapsAndSixAndAHalfDoesNot) {
   struct Case {
     double startX;

@@ -220,6 +220,21 @@ TEST_F(DataPanelSourceTest, ImportRunsInTheBackgroundAndFailuresKeepTheData) {
   EXPECT_FALSE(error->isVisible());
 }
 
+TEST_F(DataPanelSourceTest, AnImportThatFinishesAfterNewIsDropped) {
+  open(productLabel());
+  files->hold();
+  dialogs->queueAnswer(writeFile(u"货品.xlsx"_s, workbookBytes({u"品名"_s}, {{u"苹果"_s}})));
+  QTest::mouseClick(find<QPushButton>(u"importButton"_s), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([this] { return files->waiting() == 1; }));
+  // Another document replaces the one the import was started for.
+  store.newTemplate(productLabel());
+  files->release();
+  ASSERT_TRUE(waitUntil([this] { return !panel->importing(); }));
+  EXPECT_FALSE(store.dataset());
+  EXPECT_FALSE(store.isDirty());
+  EXPECT_TRUE(find<QPushButton>(u"importButton"_s)->isEnabled());
+}
+
 TEST_F(DataPanelSourceTest, ExportWritesTheWorkbookThatImportsBack) {
   data::DataSource source;
   source.columns = {u"品名"_s, u"批号"_s};

@@ -90,6 +90,8 @@ TEST_F(InsertCommandsTest, APictureFileIsPlacedAtItsProportions) {
   startEmpty(30, 40);
   dialogs->queueAnswer(path);
   click(Command::InsertImage);
+  // The file is read and decoded in the background.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !store.current().elements.isEmpty(); }));
   ASSERT_EQ(dialogs->lastOpenFilters.size(), 1);
   EXPECT_TRUE(dialogs->lastOpenFilters.first().extensions.contains(QStringLiteral("webp")));
   ASSERT_EQ(store.current().elements.size(), 1);
@@ -123,7 +125,7 @@ TEST_F(InsertCommandsTest, AFileThatIsNoPictureIsReportedAndAddsNothing) {
     return nullptr;
   }});
   click(Command::InsertImage);
-  EXPECT_EQ(script.remaining(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return script.remaining() == 0; }));
   EXPECT_EQ(shown, QStringLiteral("这张图打不开。"));
   EXPECT_TRUE(store.current().elements.isEmpty());
   EXPECT_FALSE(store.canUndo());

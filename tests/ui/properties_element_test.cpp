@@ -87,6 +87,12 @@ TEST_F(PropertiesElementTest, EachTypeWritesOneFieldAsOneUndoStep) {
          EXPECT_EQ(e.h, 10);
          EXPECT_NEAR(e.w / e.h, render::symbolAspect(e.symbol()->symbolId), 0.01);
        }},
+      {"width stops at the largest label", ElementType::Rect, Json::object(),
+       [](ElementPage* p) { return p->common()->widthField(); }, QStringLiteral("1e9"),
+       [](const LabelElement& e) { EXPECT_EQ(e.w, 1000); }},
+      {"x stops on the far side of the largest label", ElementType::Rect, Json::object(),
+       [](ElementPage* p) { return p->common()->xField(); }, QStringLiteral("-5000"),
+       [](const LabelElement& e) { EXPECT_EQ(e.x, -1000); }},
       {"rotation keeps two decimals", ElementType::Rect, Json::object(),
        [](ElementPage* p) { return p->common()->rotationField(); }, QStringLiteral("-12.346"),
        [](const LabelElement& e) { EXPECT_EQ(e.rotation, -12.35); }},
@@ -252,12 +258,16 @@ TEST_F(PropertiesElementTest, ImagePictureFromAFileAndSharpness) {
   // A file that cannot be decoded leaves the element unchanged and says so.
   dialogs->queueAnswer(broken);
   QTest::mouseClick(image->fileButton(), Qt::LeftButton);
+  // The file is read and decoded in the background, with the button off meanwhile.
+  EXPECT_FALSE(image->fileButton()->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !image->message()->isHidden(); }));
   EXPECT_EQ(steps(), 0);
-  EXPECT_EQ(image->message()->text(), QStringLiteral("图片加载失败"));
-  EXPECT_FALSE(image->message()->isHidden());
+  EXPECT_EQ(image->message()->text(), QStringLiteral("这张图打不开。"));
+  EXPECT_TRUE(image->fileButton()->isEnabled());
 
   dialogs->queueAnswer(png);
   QTest::mouseClick(image->fileButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return steps() == 1; }));
   const LabelElement& after = stored(e.id);
   EXPECT_EQ(steps(), 1);
   EXPECT_EQ(after.name, QStringLiteral("商标"));

@@ -1,9 +1,11 @@
 // Mouse gestures on the canvas: selecting, the rubber band, moving with snapping, resizing and
-// rotating. A gesture takes one history snapshot when it first changes something and writes
-// its result once, at the end, without another, so it is one undo step.
+// rotating. Nothing is written while the mouse is down: a gesture writes its result once, at the
+// end, as one undo step, and a gesture that ends where it started, or is cut short by a zoom
+// or an outside change, leaves no step at all.
 #include "ui/canvas/canvas_view.h"
 
 #include "document/arrange.h"
+#include "document/template_codec.h"
 #include "render/symbol_library.h"
 #include "ui/canvas/element_hits.h"
 
@@ -117,7 +119,6 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
       for (const LabelElement& e : transformTargets()) gesture_.moving.append(e);
       if (gesture_.moving.isEmpty()) return;
       gesture_.kind = GestureKind::Drag;
-      takeSnapshotOnce();
       moveDrag(p);
       break;
     case GestureKind::Drag:
@@ -199,12 +200,6 @@ void CanvasView::startBand(const QPointF& labelPos, Qt::KeyboardModifiers modifi
   gesture_.press = gesture_.pointer = labelPos;
 }
 
-void CanvasView::takeSnapshotOnce() {
-  if (gesture_.snapshotTaken) return;
-  store_.pushHistory();
-  gesture_.snapshotTaken = true;
-}
-
 // --- moving ---
 
 void CanvasView::moveDrag(const QPointF& labelPos) {
@@ -229,7 +224,6 @@ void CanvasView::moveDrag(const QPointF& labelPos) {
 
 void CanvasView::moveTransform(const QPointF& labelPos) {
   gesture_.pointer = labelPos;
-  takeSnapshotOnce();
   if (gesture_.kind == GestureKind::Resize) {
     // A box that would get too small keeps the last good one.
     if (const auto frame = resizeFrame(gesture_.startFrame, gesture_.handle,
@@ -254,13 +248,10 @@ void CanvasView::finishDrag() {
   }
   gesture_ = {};
   guides_.clear();
-  writing_ = true;
-  store_.updateElements(patches, false);
-  writing_ = false;
+  writeGestureResult(patches);
 }
 
 void CanvasView::finishTransform() {
-  if (!gesture_.snapshotTaken) return;
   QList<QPair<QString, Json>> patches;
   for (qsizetype i = 0; i < gesture_.targets.size(); ++i) {
     const LabelElement& e = gesture_.targets[i];
@@ -268,8 +259,20 @@ void CanvasView::finishTransform() {
     patches.append({e.id, transformEndPatch(e, gesture_.views[i], scale_, aspect)});
   }
   gesture_ = {};
+  writeGestureResult(patches);
+}
+
+void CanvasView::writeGestureResult(const QList<QPair<QString, Json>>& patches) {
+  // Only patches that change their element count: a drop on the starting place, or a resize
+  // that came back to its size, is no edit and no undo step.
+  QList<QPair<QString, Json>> changing;
+  for (const auto& [id, patch] : patches) {
+    const LabelElement* e = store_.current().findElement(id);
+    if (e && document::applyElementPatch(*e, patch) != *e) changing.append({id, patch});
+  }
+  if (changing.isEmpty()) return;
   writing_ = true;
-  store_.updateElements(patches, false);
+  store_.updateElements(changing, true);
   writing_ = false;
 }
 

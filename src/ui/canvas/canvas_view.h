@@ -63,7 +63,6 @@ class CanvasView : public QAbstractScrollArea {
     GestureKind kind = GestureKind::None;
     QPointF press;  // label pixels
     QPointF pointer;
-    bool snapshotTaken = false;
     // Press and drag: the element under the mouse and everything that moves with it.
     QString leadId;
     QList<document::LabelElement> moving;
@@ -111,7 +110,7 @@ class CanvasView : public QAbstractScrollArea {
   void finishDrag();
   void finishTransform();
   void finishBand();
-  void takeSnapshotOnce();
+  void writeGestureResult(const QList<QPair<QString, document::Json>>& patches);
   void updateCursor(const QPointF& labelPos);
   void cancelGesture();
 

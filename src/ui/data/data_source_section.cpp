@@ -240,12 +240,18 @@ void DataSourceSection::startImport() {
   notes_->clear();
   notes_->hide();
   setImporting(true);
+  importDocument_ = store_.documentGeneration();
   importWatcher_->setFuture(QtConcurrent::run(readSpreadsheet, services_.files, *path));
 }
 
 void DataSourceSection::finishImport() {
   setImporting(false);
   const ImportOutcome outcome = importWatcher_->result();
+  if (store_.documentGeneration() != importDocument_) {
+    // New or Open came first: the table belongs to a document that is no longer open.
+    emit importFinished();
+    return;
+  }
   if (!outcome.imported) {
     error_->setText(outcome.error);
     error_->show();

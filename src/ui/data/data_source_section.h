@@ -60,6 +60,8 @@ class DataSourceSection : public QWidget {
   host::HostServices services_;
   data::DataPanelModel model_;
   bool importing_ = false;
+  // The document the running import was started for; its result is dropped in any other.
+  quint64 importDocument_ = 0;
   QFutureWatcher<ImportOutcome>* importWatcher_;
 
   QLabel* title_;

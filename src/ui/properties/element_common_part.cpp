@@ -23,10 +23,13 @@ using document::LabelElement;
 namespace {
 
 const QString kMm = QStringLiteral("mm");
+// No element needs to reach past the largest label; a typing slip such as 1e9 would otherwise
+// ask the renderer for an impossible bitmap.
+constexpr double kMaxLengthMm = 1000;
 
 NumberField* lengthField(double min, double step) {
   auto* field = new NumberField;
-  field->setRange(min, std::numeric_limits<double>::infinity());
+  field->setRange(min, kMaxLengthMm);
   field->setStep(step);
   return field;
 }
@@ -96,8 +99,8 @@ ElementCommonPart::ElementCommonPart(PanelContext& context, const LabelElement& 
   });
   form.row(msg(u"propName"), name_);
 
-  x_ = lengthField(-std::numeric_limits<double>::infinity(), 0.5);
-  y_ = lengthField(-std::numeric_limits<double>::infinity(), 0.5);
+  x_ = lengthField(-kMaxLengthMm, 0.5);
+  y_ = lengthField(-kMaxLengthMm, 0.5);
   connect(x_, &NumberField::committed, this, [this](double v) { write(Json{{"x", v}}); });
   connect(y_, &NumberField::committed, this, [this](double v) { write(Json{{"y", v}}); });
   form.pair(QStringLiteral("X"), x_, kMm, QStringLiteral("Y"), y_, kMm);
@@ -138,7 +141,7 @@ ElementCommonPart::ElementCommonPart(PanelContext& context, const LabelElement& 
   rotationLayout->setSpacing(3);
   rotationLayout->addWidget(rotation_, 1);
   for (QWidget* button : turns) rotationLayout->addWidget(button);
-  form.row(msg(u"propRotation"), rotationRow);
+  form.row(msg(u"propRotation"), rotationRow, QStringLiteral("°"));
 
   locked_ = new QCheckBox(msg(u"propLocked"));
   visible_ = new QCheckBox(msg(u"propVisible"));

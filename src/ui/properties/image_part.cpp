@@ -3,12 +3,12 @@
 
 #include "document/property_rules.h"
 #include "document/template_codec.h"
+#include "import/picture_file.h"
 #include "render/image_loader.h"
-#include "render/picture_source.h"
+#include "ui/picture_reading.h"
 #include "ui/properties/properties_panel.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
@@ -20,10 +20,6 @@ using document::Json;
 namespace {
 
 constexpr QSize kPreviewBox{260, 120};
-
-const QStringList kPictureExtensions = {
-    QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("webp"),
-    QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("svg")};
 
 bool isSvg(const QString& src) {
   return src.startsWith(u"data:image/svg", Qt::CaseInsensitive);
@@ -117,33 +113,28 @@ QToolButton* ImagePart::inkButton(const QString& ink) const {
 
 void ImagePart::chooseFile() {
   if (!context_.services.dialogs) return;
-  const auto path =
-      context_.services.dialogs->openFile({{msg(u"propImageFilter"), kPictureExtensions}});
+  const auto path = context_.services.dialogs->openFile(
+      {{msg(u"propImageFilter"), import::pictureFileExtensions()}});
   if (!path) return;
-  host::FileAccess disk;
-  host::FileAccess& files = context_.services.files ? *context_.services.files : disk;
-  const auto bytes = files.readFile(*path);
-  if (!bytes) {
-    message_->setText(bytes.error());
-    message_->show();
-    return;
-  }
-  replaceFromBytes(bytes.value(), QFileInfo(*path).completeBaseName());
+  file_->setEnabled(false);
+  readPictureFile(this, context_.services.files, *path, [this](const PictureOutcome& picture) {
+    file_->setEnabled(true);
+    usePicture(picture);
+  });
 }
 
-void ImagePart::replaceFromBytes(const QByteArray& bytes, const QString& name) {
+void ImagePart::usePicture(const PictureOutcome& picture) {
   const document::LabelElement* e = this->element();
   if (!e) return;
-  const auto picture = render::pictureFromBytes(bytes);
   if (!picture) {
     message_->setText(picture.error());
     message_->show();
     return;
   }
   message_->hide();
-  write(document::pictureReplacementPatch(*e, picture.value().dataUrl,
-                                          picture.value().naturalSize.width(),
-                                          picture.value().naturalSize.height(), name));
+  const auto& placed = picture.value();
+  write(document::pictureReplacementPatch(*e, placed.src, placed.naturalW, placed.naturalH,
+                                          placed.name));
 }
 
 bool ImagePart::refresh(const document::LabelElement& e) {

@@ -3,6 +3,7 @@
 // print sharpness, shrinking to a sharp size, and keeping the picture's proportions.
 #pragma once
 
+#include "ui/picture_reading.h"
 #include "ui/properties/panel_form.h"
 #include "ui/properties/panel_page.h"
 
@@ -20,9 +21,9 @@ class ImagePart : public ElementPart {
             QObject* parent);
   bool refresh(const document::LabelElement& element) override;
 
-  // Puts a picture file's bytes into the element; a picture that cannot be decoded leaves it
-  // unchanged and shows why.
-  void replaceFromBytes(const QByteArray& bytes, const QString& name);
+  // Puts a read picture into the element; a file that could not be used leaves it unchanged
+  // and shows why.
+  void usePicture(const PictureOutcome& picture);
 
   QPushButton* libraryButton() const { return library_; }
   QPushButton* fileButton() const { return file_; }
