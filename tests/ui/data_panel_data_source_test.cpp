@@ -9,10 +9,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QToolButton>
 
 namespace kestrel::ui {
@@ -237,9 +239,21 @@ TEST_F(DataPanelSourceTest, ExportWritesTheWorkbookThatImportsBack) {
   EXPECT_EQ(dialogs->lastSaveName, u"测试标签-数据.xlsx"_s);
   EXPECT_TRUE(status.isEmpty());
 
+  // The workbook is built and written on a worker thread; the button waits for it.
   const QString path = dir.filePath(u"导出.xlsx"_s);
+  files->holdWrites();
   dialogs->queueAnswer(path);
   QTest::mouseClick(exportButton, Qt::LeftButton);
+  ASSERT_TRUE(testing::waitUntil([this] { return files->waitingWrites() == 1; }));
+  EXPECT_TRUE(panel->exporting());
+  EXPECT_FALSE(exportButton->isEnabled());
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_TRUE(status.isEmpty());
+  QTest::mouseClick(exportButton, Qt::LeftButton);  // ignored while the export runs
+  EXPECT_EQ(dialogs->saveCount, 2);
+  files->release();
+  ASSERT_TRUE(testing::waitUntil([this] { return !panel->exporting(); }));
+  EXPECT_TRUE(exportButton->isEnabled());
   EXPECT_EQ(status, u"已导出 导出.xlsx"_s);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -247,6 +261,56 @@ TEST_F(DataPanelSourceTest, ExportWritesTheWorkbookThatImportsBack) {
   ASSERT_TRUE(back.ok()) << back.error().toStdString();
   EXPECT_EQ(back.value().source.columns, source.columns);
   EXPECT_EQ(back.value().source.rows, source.rows);
+}
+
+// A panel that is gone by the time its export finishes hears nothing; the file the user asked
+// for is still written whole.
+TEST_F(DataPanelSourceTest, ExportFinishingAfterThePanelClosedIsIgnored) {
+  data::DataSource source;
+  source.columns = {u"品名"_s};
+  source.rows = {{{u"品名"_s, u"苹果"_s}}};
+  open(productLabel(), source);
+  int messages = 0;
+  QObject::connect(&events, &EditorEvents::statusMessage, [&] { ++messages; });
+  const QString path = dir.filePath(u"晚到.xlsx"_s);
+  files->holdWrites();
+  dialogs->queueAnswer(path);
+  QTest::mouseClick(find<QPushButton>(u"exportDataButton"_s), Qt::LeftButton);
+  ASSERT_TRUE(testing::waitUntil([this] { return files->waitingWrites() == 1; }));
+  panel.reset();
+  files->release();
+  ASSERT_TRUE(testing::waitUntil([&] { return QFile::exists(path); }));
+  QApplication::processEvents();
+  EXPECT_EQ(messages, 0);
+}
+
+// A write that fails is reported in the alert, and the button comes back.
+TEST_F(DataPanelSourceTest, ExportFailureIsReported) {
+  data::DataSource source;
+  source.columns = {u"品名"_s};
+  source.rows = {{{u"品名"_s, u"苹果"_s}}};
+  open(productLabel(), source);
+  // The alert is a modal box; a timer answers it from inside its own event loop.
+  QString alert;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* box = panel->findChild<QMessageBox*>(u"exportAlert"_s); box && box->isVisible()) {
+      alert = box->text();
+      box->accept();
+    }
+  });
+  closer.start(20);
+  const QString blocked = dir.filePath(u"不是目录"_s);
+  QFile plain(blocked);
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  dialogs->queueAnswer(blocked + u"/导出.xlsx"_s);
+  auto* exportButton = find<QPushButton>(u"exportDataButton"_s);
+  QTest::mouseClick(exportButton, Qt::LeftButton);
+  ASSERT_TRUE(testing::waitUntil([&] { return !alert.isEmpty(); }));
+  EXPECT_TRUE(alert.startsWith(u"保存失败"_s)) << alert.toStdString();
+  ASSERT_TRUE(testing::waitUntil([this] { return !panel->exporting(); }));
+  EXPECT_TRUE(exportButton->isEnabled());
 }
 
 }  // namespace
