@@ -3,6 +3,7 @@
 // failures that keep the previous data, export and clear.
 #include "data_panel_fixture.h"
 
+#include "data/cell_edit.h"
 #include "data/spreadsheet_import.h"
 #include "ui/data/data_table_model.h"
 
@@ -177,6 +178,33 @@ TEST_F(DataPanelSourceTest, EditingALinkedCellChangesTheWholeModel) {
   editor->clearFocus();  // leaving the cell commits too
   EXPECT_EQ(cell(2, 3), u"L9"_s);
   EXPECT_EQ(cell(0, 3), u"L1"_s);
+}
+
+// A cell being typed into whose value changes elsewhere (another row of the same model, undo)
+// shows the new value; finishing the edit does not write the stale typing back.
+TEST_F(DataPanelSourceTest, CellTypingGivesWayToAChangeElsewhere) {
+  data::DataSource source;
+  source.columns = {u"型号"_s, u"品名"_s, u"批号"_s};
+  source.rows = {{{u"型号"_s, u"M1"_s}, {u"批号"_s, u"L1"_s}},
+                 {{u"型号"_s, u"M1"_s}, {u"批号"_s, u"L2"_s}}};
+  source.master = data::MasterTable{
+      u"型号"_s, {u"型号"_s, u"品名"_s}, {{{u"型号"_s, u"M1"_s}, {u"品名"_s, u"苹果"_s}}}};
+  source.sourceName = u"型号.xlsx"_s;
+  open(productLabel(), source);
+
+  table()->setFocus();
+  table()->setCurrentIndex(model()->index(1, 2));
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_TRUE(editor);
+  editor->selectAll();
+  testing::typeText(editor, u"香蕉"_s);
+  // The first row's linked cell is changed without this editor: the model's name changes.
+  store.patchDataset(data::editCell(*store.dataset(), 0, u"品名"_s, u"红富士"_s));
+  EXPECT_EQ(editor->text(), u"红富士"_s);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(store.dataset()->master->rows[0].value(u"品名"_s), u"红富士"_s);
+  EXPECT_EQ(cell(1, 2), u"红富士"_s);
 }
 
 TEST_F(DataPanelSourceTest, ImportRunsInTheBackgroundAndFailuresKeepTheData) {
