@@ -42,9 +42,14 @@ std::optional<qint64> counterNextToStore(const document::Counter* before,
   if (!before) return std::nullopt;
   const QString oldKey = document::counterStateKey(*before, templateId);
   const QString newKey = document::counterStateKey(after, templateId);
-  if (oldKey == newKey || !hasStoredState(states, oldKey) || hasStoredState(states, newKey))
-    return std::nullopt;
-  return shown;
+  if (oldKey == newKey) return std::nullopt;
+  // An existing shared sequence under the new key is joined, not overwritten.
+  if (after.shared && hasStoredState(states, newKey)) return std::nullopt;
+  // Nothing stored under the old key: the counter stood at its start, and still does under the
+  // new key unless a position left there by an earlier counter of that name would take over.
+  const qint64 keep = hasStoredState(states, oldKey) ? shown : after.start;
+  if (currentCounterPosition(after, templateId, states) == keep) return std::nullopt;
+  return keep;
 }
 
 }  // namespace kestrel::data

@@ -24,9 +24,9 @@ QString counterPreviewLine(const document::Counter& counter, qint64 next);
 // The position to store with the saved definition `after`, or nothing:
 // - the number the user typed, when it differs from the shown position;
 // - otherwise, when an existing counter's name or sharing changed (so its state key changed),
-//   the position stored under the old key, provided the new key has none yet: renaming a
-//   counter must not silently restart its numbers, and a shared sequence that already exists
-//   under the new key is joined rather than overwritten.
+//   the position it had, whenever the new key would give another: renaming a counter must not
+//   restart its numbers, nor pick up a position a deleted counter of the new name left behind.
+//   A shared sequence that already exists under the new key is joined rather than overwritten.
 std::optional<qint64> counterNextToStore(const document::Counter* before,
                                          const document::Counter& after, const QString& templateId,
                                          const document::Json& states,

@@ -45,41 +45,26 @@ void assembleEditor(MainWindow& window, const host::HostServices& services,
                    [&window, &store, &messages](const QString& id) {
                      SymbolPicker::replaceSymbolOf(store, id, messages, &window);
                    });
-  // A field or counter asked for from a content's insert list goes into that content once
-  // its editor saved it under a name.
+  // A new calculated field or counter asked for by an element's content goes into that content
+  // once saved. Only an editor opened for this request does that: an editor that was already
+  // open is merely raised, and what it saves stays with whoever opened it.
   QPointer<PropertiesPanel> panel(properties);
-  auto appendWhenSaved = [panel, &store](const QString& elementId, const QStringList& before,
-                                         auto namesOf) {
-    if (!panel) return;
-    const QStringList after = namesOf(store.current());
-    for (const QString& name : after)
-      if (!before.contains(name)) panel->appendToContent(elementId, name);
-  };
-  auto formulaNames = [](const document::LabelTemplate& tpl) {
-    QStringList names;
-    for (const auto& f : tpl.formulas) names.append(f.name);
-    return names;
-  };
-  auto counterNames = [](const document::LabelTemplate& tpl) {
-    QStringList names;
-    for (const auto& c : tpl.counters) names.append(c.name);
-    return names;
+  auto appendWhenSaved = [panel](const QString& elementId) {
+    return [panel, elementId](const QString& name) {
+      if (panel) panel->appendToContent(elementId, name);
+    };
   };
   QObject::connect(properties, &PropertiesPanel::newCalculatedFieldRequested, data,
-                   [data, &store, appendWhenSaved, formulaNames](const QString& elementId) {
-                     const QStringList before = formulaNames(store.current());
-                     if (auto* editor = data->openFormulaEditor()) {
-                       QObject::connect(editor, &QDialog::finished, data,
-                                        [=] { appendWhenSaved(elementId, before, formulaNames); });
-                     }
+                   [data, appendWhenSaved](const QString& elementId) {
+                     if (auto* editor = data->openFormulaEditor())
+                       QObject::connect(editor, &FormulaEditorDialog::saved, data,
+                                        appendWhenSaved(elementId));
                    });
   QObject::connect(properties, &PropertiesPanel::newCounterRequested, data,
-                   [data, &store, appendWhenSaved, counterNames](const QString& elementId) {
-                     const QStringList before = counterNames(store.current());
-                     if (auto* editor = data->openCounterEditor()) {
-                       QObject::connect(editor, &QDialog::finished, data,
-                                        [=] { appendWhenSaved(elementId, before, counterNames); });
-                     }
+                   [data, appendWhenSaved](const QString& elementId) {
+                     if (auto* editor = data->openCounterEditor())
+                       QObject::connect(editor, &CounterEditorDialog::saved, data,
+                                        appendWhenSaved(elementId));
                    });
 
   QObject::connect(&window, &MainWindow::printRequested, &window,

@@ -196,7 +196,8 @@ TEST(CounterEditing, PreviewNumbers) {
 
 TEST(CounterEditing, PositionStoredWithTheDefinition) {
   const QString tid = u"T1"_s;
-  const Json states = {{"t:T1:箱号", {{"next", 50}}}, {"g:共用", {{"next", 900}}}};
+  const Json states = {
+      {"t:T1:箱号", {{"next", 50}}}, {"g:共用", {{"next", 900}}}, {"t:T1:旧号", {{"next", 700}}}};
   const Counter box = counterNamed(u"箱号"_s);
   struct Case {
     const char* what;
@@ -218,6 +219,12 @@ TEST(CounterEditing, PositionStoredWithTheDefinition) {
        std::nullopt},
       {"nothing stored to carry", counterNamed(u"空"_s), counterNamed(u"空2"_s), std::nullopt,
        std::nullopt},
+      // A position a deleted counter left under the new name must not take over on a rename.
+      {"renamed over a leftover", box, counterNamed(u"旧号"_s), std::nullopt, 50},
+      {"at start, renamed over a leftover", counterNamed(u"空"_s, 3), counterNamed(u"旧号"_s, 3),
+       std::nullopt, 3},
+      {"made unshared, carried", counterNamed(u"共用"_s, 1, 1, true), counterNamed(u"共用"_s),
+       std::nullopt, 900},
   };
   for (const auto& c : cases) {
     const Counter* before = c.before ? &*c.before : nullptr;

@@ -3,16 +3,19 @@
 // failures that keep the previous data, export and clear.
 #include "data_panel_fixture.h"
 
+#include "data/cell_edit.h"
 #include "data/spreadsheet_import.h"
 #include "ui/data/data_table_model.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QToolButton>
 
 namespace kestrel::ui {
@@ -177,6 +180,33 @@ TEST_F(DataPanelSourceTest, EditingALinkedCellChangesTheWholeModel) {
   EXPECT_EQ(cell(0, 3), u"L1"_s);
 }
 
+// A cell being typed into whose value changes elsewhere (another row of the same model, undo)
+// shows the new value; finishing the edit does not write the stale typing back.
+TEST_F(DataPanelSourceTest, CellTypingGivesWayToAChangeElsewhere) {
+  data::DataSource source;
+  source.columns = {u"型号"_s, u"品名"_s, u"批号"_s};
+  source.rows = {{{u"型号"_s, u"M1"_s}, {u"批号"_s, u"L1"_s}},
+                 {{u"型号"_s, u"M1"_s}, {u"批号"_s, u"L2"_s}}};
+  source.master = data::MasterTable{
+      u"型号"_s, {u"型号"_s, u"品名"_s}, {{{u"型号"_s, u"M1"_s}, {u"品名"_s, u"苹果"_s}}}};
+  source.sourceName = u"型号.xlsx"_s;
+  open(productLabel(), source);
+
+  table()->setFocus();
+  table()->setCurrentIndex(model()->index(1, 2));
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_TRUE(editor);
+  editor->selectAll();
+  testing::typeText(editor, u"香蕉"_s);
+  // The first row's linked cell is changed without this editor: the model's name changes.
+  store.patchDataset(data::editCell(*store.dataset(), 0, u"品名"_s, u"红富士"_s));
+  EXPECT_EQ(editor->text(), u"红富士"_s);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(store.dataset()->master->rows[0].value(u"品名"_s), u"红富士"_s);
+  EXPECT_EQ(cell(1, 2), u"红富士"_s);
+}
+
 TEST_F(DataPanelSourceTest, ImportRunsInTheBackgroundAndFailuresKeepTheData) {
   open(productLabel());
   const QString good = writeFile(u"好.xlsx"_s, workbookBytes({u"品名"_s}, {{u"苹果"_s}}));
@@ -252,9 +282,21 @@ TEST_F(DataPanelSourceTest, ExportWritesTheWorkbookThatImportsBack) {
   EXPECT_EQ(dialogs->lastSaveName, u"测试标签-数据.xlsx"_s);
   EXPECT_TRUE(status.isEmpty());
 
+  // The workbook is built and written on a worker thread; the button waits for it.
   const QString path = dir.filePath(u"导出.xlsx"_s);
+  files->holdWrites();
   dialogs->queueAnswer(path);
   QTest::mouseClick(exportButton, Qt::LeftButton);
+  ASSERT_TRUE(testing::waitUntil([this] { return files->waitingWrites() == 1; }));
+  EXPECT_TRUE(panel->exporting());
+  EXPECT_FALSE(exportButton->isEnabled());
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_TRUE(status.isEmpty());
+  QTest::mouseClick(exportButton, Qt::LeftButton);  // ignored while the export runs
+  EXPECT_EQ(dialogs->saveCount, 2);
+  files->release();
+  ASSERT_TRUE(testing::waitUntil([this] { return !panel->exporting(); }));
+  EXPECT_TRUE(exportButton->isEnabled());
   EXPECT_EQ(status, u"已导出 导出.xlsx"_s);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -262,6 +304,56 @@ TEST_F(DataPanelSourceTest, ExportWritesTheWorkbookThatImportsBack) {
   ASSERT_TRUE(back.ok()) << back.error().toStdString();
   EXPECT_EQ(back.value().source.columns, source.columns);
   EXPECT_EQ(back.value().source.rows, source.rows);
+}
+
+// A panel that is gone by the time its export finishes hears nothing; the file the user asked
+// for is still written whole.
+TEST_F(DataPanelSourceTest, ExportFinishingAfterThePanelClosedIsIgnored) {
+  data::DataSource source;
+  source.columns = {u"品名"_s};
+  source.rows = {{{u"品名"_s, u"苹果"_s}}};
+  open(productLabel(), source);
+  int messages = 0;
+  QObject::connect(&events, &EditorEvents::statusMessage, [&] { ++messages; });
+  const QString path = dir.filePath(u"晚到.xlsx"_s);
+  files->holdWrites();
+  dialogs->queueAnswer(path);
+  QTest::mouseClick(find<QPushButton>(u"exportDataButton"_s), Qt::LeftButton);
+  ASSERT_TRUE(testing::waitUntil([this] { return files->waitingWrites() == 1; }));
+  panel.reset();
+  files->release();
+  ASSERT_TRUE(testing::waitUntil([&] { return QFile::exists(path); }));
+  QApplication::processEvents();
+  EXPECT_EQ(messages, 0);
+}
+
+// A write that fails is reported in the alert, and the button comes back.
+TEST_F(DataPanelSourceTest, ExportFailureIsReported) {
+  data::DataSource source;
+  source.columns = {u"品名"_s};
+  source.rows = {{{u"品名"_s, u"苹果"_s}}};
+  open(productLabel(), source);
+  // The alert is a modal box; a timer answers it from inside its own event loop.
+  QString alert;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* box = panel->findChild<QMessageBox*>(u"exportAlert"_s); box && box->isVisible()) {
+      alert = box->text();
+      box->accept();
+    }
+  });
+  closer.start(20);
+  const QString blocked = dir.filePath(u"不是目录"_s);
+  QFile plain(blocked);
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  dialogs->queueAnswer(blocked + u"/导出.xlsx"_s);
+  auto* exportButton = find<QPushButton>(u"exportDataButton"_s);
+  QTest::mouseClick(exportButton, Qt::LeftButton);
+  ASSERT_TRUE(testing::waitUntil([&] { return !alert.isEmpty(); }));
+  EXPECT_TRUE(alert.startsWith(u"保存失败"_s)) << alert.toStdString();
+  ASSERT_TRUE(testing::waitUntil([this] { return !panel->exporting(); }));
+  EXPECT_TRUE(exportButton->isEnabled());
 }
 
 }  // namespace

@@ -266,5 +266,69 @@ TEST_F(DataPanelEditorsTest, NewCounterDefaultsAndNameConflicts) {
   EXPECT_FALSE(store.counterStates().contains("g:序列号"));
 }
 
+// An editor already open is only raised when another element asks for one: the request gets no
+// editor to attach to, so what the open editor saves goes only where its opener wanted it.
+TEST_F(DataPanelEditorsTest, AnOpenEditorIsRaisedNotHandedOver) {
+  open(label());
+  QTest::mouseClick(find<QPushButton>(u"fieldsSectionAdd"_s), Qt::LeftButton);
+  FormulaEditorDialog* formula = panel->formulaEditor();
+  ASSERT_TRUE(formula);
+  EXPECT_EQ(panel->openFormulaEditor(), nullptr);
+  EXPECT_EQ(panel->openFormulaEditor(u"到期日"_s), nullptr);
+  EXPECT_EQ(panel->formulaEditor(), formula);
+  EXPECT_EQ(formula->windowTitle(), u"新增计算字段"_s);
+  formula->reject();
+
+  QTest::mouseClick(find<QPushButton>(u"countersSectionAdd"_s), Qt::LeftButton);
+  CounterEditorDialog* counter = panel->counterEditor();
+  ASSERT_TRUE(counter);
+  EXPECT_EQ(panel->openCounterEditor(), nullptr);
+  EXPECT_EQ(panel->counterEditor(), counter);
+  counter->reject();
+  // Once closed, the next request opens an editor of its own.
+  ASSERT_TRUE(testing::waitUntil([this] { return !panel->counterEditor(); }));
+  CounterEditorDialog* own = panel->openCounterEditor();
+  ASSERT_TRUE(own);
+  int saved = 0;
+  QObject::connect(own, &CounterEditorDialog::saved, [&](const QString& name) {
+    ++saved;
+    EXPECT_EQ(name, u"序列号"_s);
+  });
+  typeInto(part<QLineEdit>(own, u"counterNameEdit"_s), u"序列号"_s);
+  QTest::mouseClick(part<QPushButton>(own, u"saveButton"_s), Qt::LeftButton);
+  EXPECT_EQ(saved, 1);
+}
+
+// Counter values in the panel's previews continue from the stored position, estimated for the
+// preview row, and follow a commit (a finished print job) at once.
+TEST_F(DataPanelEditorsTest, CounterPreviewsFollowTheStoredPosition) {
+  auto tpl = label();
+  tpl.formulas.append({u"箱标"_s, u"\"箱\" & 箱号"_s, {}, {}});
+  data::DataSource source;
+  source.columns = {u"品名"_s};
+  source.rows = {{{u"品名"_s, u"苹果"_s}}, {{u"品名"_s, u"梨"_s}}, {{u"品名"_s, u"桃"_s}}};
+  source.sourceName = u"a.csv"_s;
+  open(tpl, source);
+  const document::Counter& box = store.current().counters[0];
+  const std::string key = document::toStd(document::counterStateKey(box, store.current().id));
+  store.commitCounterStates(document::Json{{key, {{"next", 40}}}});
+  auto* row = find<QWidget>(u"fieldRow_箱标"_s);
+  ASSERT_TRUE(row);
+  auto result = [&] { return row->findChild<QLabel*>(u"value"_s)->text(); };
+  struct Case {
+    int previewRow;
+    qint64 stored;
+    const char16_t* expected;
+  };
+  const Case cases[] = {{0, 40, u"箱C040"}, {2, 40, u"箱C042"}, {2, 77, u"箱C079"}};
+  for (const auto& c : cases) {
+    store.setPreviewRow(c.previewRow);
+    // As a finished print job does: the store's mirror of the positions is updated.
+    store.commitCounterStates(document::Json{{key, {{"next", c.stored}}}});
+    EXPECT_EQ(result(), QString::fromUtf16(c.expected)) << c.previewRow << " " << c.stored;
+  }
+  EXPECT_EQ(find<QPushButton>(u"valueButton_"_s + idOf(u"箱"_s))->text(), u"C077"_s);
+}
+
 }  // namespace
 }  // namespace kestrel::ui

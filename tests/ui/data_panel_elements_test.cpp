@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTextDocumentFragment>
 
+#include <functional>
+
 namespace kestrel::ui {
 namespace {
 
@@ -64,6 +66,49 @@ TEST_F(DataPanelElementsTest, FixedContentFieldEditsTheElement) {
   testing::typeText(code, u"123"_s);
   code->clearFocus();
   EXPECT_EQ(store.current().findElement(idOf(u"码"_s))->barcode()->value, u"123"_s);
+}
+
+// Typing not yet committed survives refreshes that leave the value alone, but gives way when the
+// same value is changed elsewhere: leaving the field must not write the stale text back.
+TEST_F(DataPanelElementsTest, UncommittedTypingGivesWayToChangesElsewhere) {
+  auto tpl =
+      labelOf({textElement(u"规格行"_s, u"规格：{{规格}}"_s), textElement(u"标题"_s, u"合格证"_s)});
+  tpl.variableDefaults = {{u"规格"_s, u"500g"_s}};
+  open(tpl);
+  auto* spec = find<QLineEdit>(u"defaultField_"_s + idOf(u"规格行"_s));
+  auto* title = find<QLineEdit>(u"contentField_"_s + idOf(u"标题"_s));
+  ASSERT_TRUE(spec && title);
+
+  struct Case {
+    const char* what;
+    QLineEdit* field;
+    std::function<void()> elsewhere;  // changes the same value, or something else
+    QString typed;
+    std::function<QString()> stored;
+    QString expected;
+  };
+  auto specValue = [&] { return store.current().variableDefaults.value(u"规格"_s); };
+  auto titleValue = [&] { return store.current().findElement(idOf(u"标题"_s))->text()->text; };
+  const Case cases[] = {
+      {"undo restores the content", title, [&] { store.undo(); }, u"待检"_s, titleValue,
+       u"合格证"_s},
+      {"another panel sets the default", spec,
+       [&] { store.setVariableDefault(u"规格"_s, u"2kg"_s); }, u"1kg"_s, specValue, u"2kg"_s},
+      {"an unrelated change keeps the typing", spec, [&] { store.select({idOf(u"标题"_s)}); },
+       u"3kg"_s, specValue, u"3kg"_s},
+  };
+  // Something for the first case to undo: the title was edited and committed.
+  store.updateElement(idOf(u"标题"_s), document::Json{{"text", "出厂合格"}});
+  ASSERT_EQ(title->text(), u"出厂合格"_s);
+  for (const auto& c : cases) {
+    c.field->setFocus();
+    c.field->selectAll();
+    testing::typeText(c.field, c.typed);
+    c.elsewhere();
+    c.field->clearFocus();
+    EXPECT_EQ(c.stored(), c.expected) << c.what;
+    EXPECT_EQ(c.field->text(), c.expected) << c.what;
+  }
 }
 
 TEST_F(DataPanelElementsTest, DefaultsWithoutDataAndColumnsWithData) {
@@ -212,9 +257,18 @@ TEST_F(DataPanelElementsTest, HeaderButtonsAndEmptyHints) {
   // The column-header template goes through the save dialog to the chosen file.
   const QString target = dir.filePath(u"表头"_s);
   dialogs->queueAnswer(target);
-  QTest::mouseClick(find<QPushButton>(u"exportHeaderButton"_s), Qt::LeftButton);
+  // It is built and written in the background, the button disabled until it is done.
+  auto* exportHeader = find<QPushButton>(u"exportHeaderButton"_s);
+  files->holdWrites();
+  QTest::mouseClick(exportHeader, Qt::LeftButton);
   EXPECT_EQ(dialogs->lastSaveName, u"测试标签-数据模板.xlsx"_s);
   EXPECT_EQ(dialogs->lastSaveFilter.extensions, QStringList{u"xlsx"_s});
+  ASSERT_TRUE(testing::waitUntil([this] { return files->waitingWrites() == 1; }));
+  EXPECT_FALSE(exportHeader->isEnabled());
+  EXPECT_FALSE(QFile::exists(target + u".xlsx"_s));
+  files->release();
+  ASSERT_TRUE(testing::waitUntil([this] { return !panel->exporting(); }));
+  EXPECT_TRUE(exportHeader->isEnabled());
   EXPECT_TRUE(QFile::exists(target + u".xlsx"_s));
 }
 

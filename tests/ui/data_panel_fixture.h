@@ -28,9 +28,27 @@
 
 namespace kestrel::ui::testing {
 
-// Disk files whose reads can be held on the worker thread until release().
+// Disk files whose reads (hold) and writes (holdWrites) can be held on the worker thread until
+// release().
 class GatedFiles : public host::FileAccess {
  public:
+  host::Result<void> writeFile(const QString& path, const QByteArray& bytes) override {
+    {
+      std::unique_lock lock(mutex_);
+      ++waitingWrites_;
+      opened_.wait(lock, [this] { return writesOpen_; });
+      --waitingWrites_;
+    }
+    return host::FileAccess::writeFile(path, bytes);
+  }
+  void holdWrites() {
+    std::lock_guard lock(mutex_);
+    writesOpen_ = false;
+  }
+  int waitingWrites() {
+    std::lock_guard lock(mutex_);
+    return waitingWrites_;
+  }
   host::Result<QByteArray> readFile(const QString& path) override {
     {
       std::unique_lock lock(mutex_);
@@ -48,6 +66,7 @@ class GatedFiles : public host::FileAccess {
     {
       std::lock_guard lock(mutex_);
       open_ = true;
+      writesOpen_ = true;
     }
     opened_.notify_all();
   }
@@ -61,6 +80,8 @@ class GatedFiles : public host::FileAccess {
   std::condition_variable opened_;
   bool open_ = true;
   int waiting_ = 0;
+  bool writesOpen_ = true;
+  int waitingWrites_ = 0;
 };
 
 // Processes events until `done` holds; false when it never did (generous, never timed).
@@ -133,7 +154,7 @@ class DataPanelTest : public ::testing::Test {
   void TearDown() override {
     // A held read must not outlive the test: the worker thread would wait forever.
     files->release();
-    if (panel) waitUntil([this] { return !panel->importing(); });
+    if (panel) waitUntil([this] { return !panel->importing() && !panel->exporting(); });
     panel.reset();
   }
 

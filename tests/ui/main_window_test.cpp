@@ -295,5 +295,37 @@ TEST(QtDialogsTest, FilterTexts) {
   for (const auto& c : cases) EXPECT_EQ(dialogFilterText(c.filter), QString::fromUtf16(c.expected));
 }
 
+// The save dialog's answer is completed before the replace question, so the question names the
+// file that is really written ("数据" is saved, and asked about, as "数据.xlsx").
+TEST(QtDialogsTest, SavePathsCarryTheExtension) {
+  const host::FileFilter excel{QStringLiteral("Excel"), {QStringLiteral("xlsx")}};
+  const host::FileFilter label{QStringLiteral("标签模板"), {QStringLiteral("json")}};
+  const host::FileFilter zpl{QStringLiteral("ZPL"), {QStringLiteral("zpl"), QStringLiteral("prn")}};
+  struct Case {
+    const char16_t* chosen;
+    const char16_t* defaultName;
+    const host::FileFilter& filter;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {u"/tmp/数据", u"测试标签-数据.xlsx", excel, u"/tmp/数据.xlsx"},
+      {u"/tmp/数据.xlsx", u"测试标签-数据.xlsx", excel, u"/tmp/数据.xlsx"},
+      {u"/tmp/数据.XLSX", u"测试标签-数据.xlsx", excel, u"/tmp/数据.XLSX"},
+      {u"/tmp/数据.", u"测试标签-数据.xlsx", excel, u"/tmp/数据.xlsx"},
+      {u"/tmp/v1.2 数据", u"测试标签-数据.xlsx", excel, u"/tmp/v1.2 数据.xlsx"},
+      {u"/tmp/数据.csv", u"测试标签-数据.xlsx", excel, u"/tmp/数据.csv.xlsx"},
+      {u"/tmp/a.b/标签", u"标签.label.json", label, u"/tmp/a.b/标签.label.json"},
+      {u"/tmp/标签.json", u"标签.label.json", label, u"/tmp/标签.json"},
+      {u"/tmp/1.5mm 标签", u"1.5mm 标签.label.json", label, u"/tmp/1.5mm 标签.label.json"},
+      {u"/tmp/打印", u"标签.zpl", zpl, u"/tmp/打印.zpl"},
+      {u"/tmp/打印.prn", u"标签.zpl", zpl, u"/tmp/打印.prn"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(savePathWithExtension(QString::fromUtf16(c.chosen), QString::fromUtf16(c.defaultName),
+                                    c.filter),
+              QString::fromUtf16(c.expected))
+        << QString::fromUtf16(c.chosen).toStdString();
+}
+
 }  // namespace
 }  // namespace kestrel::ui

@@ -81,6 +81,11 @@ DataPanel::DataPanel(document::DocumentStore& store, EditorEvents& events,
   connect(counters_, &ListSection::addRequested, this, [this] { openCounterEditor(); });
   connect(counters_, &ListSection::editRequested, this,
           [this](const QString& name) { openCounterEditor(name); });
+  headerSaver_ = new WorkbookSaver(services_, this);
+  connect(headerSaver_, &WorkbookSaver::runningChanged, elements_,
+          &ElementsSection::setHeaderExportRunning);
+  connect(headerSaver_, &WorkbookSaver::saved, this, &DataPanel::reportExported);
+  connect(headerSaver_, &WorkbookSaver::failed, this, &DataPanel::reportExportFailure);
   connect(source_, &DataSourceSection::exported, this, &DataPanel::reportExported);
   connect(source_, &DataSourceSection::exportFailed, this, &DataPanel::reportExportFailure);
   connect(source_, &DataSourceSection::importFinished, this, &DataPanel::importFinished);
@@ -175,8 +180,9 @@ CounterEditorDialog* DataPanel::counterEditor() const {
 FormulaEditorDialog* DataPanel::openFormulaEditor(const QString& name) {
   // A closed editor lingers until its deferred deletion; only a visible one is reused.
   if (formulaEditor_ && formulaEditor_->isVisible()) {
+    // The open editor belongs to whoever opened it; the new request gets nothing to attach to.
     formulaEditor_->raise();
-    return formulaEditor_;
+    return nullptr;
   }
   formulaEditor_ = new FormulaEditorDialog(store_, messages_, name, window());
   formulaEditor_->setAttribute(Qt::WA_DeleteOnClose);
@@ -187,7 +193,7 @@ FormulaEditorDialog* DataPanel::openFormulaEditor(const QString& name) {
 CounterEditorDialog* DataPanel::openCounterEditor(const QString& name) {
   if (counterEditor_ && counterEditor_->isVisible()) {
     counterEditor_->raise();
-    return counterEditor_;
+    return nullptr;
   }
   counterEditor_ = new CounterEditorDialog(store_, messages_, name, window());
   counterEditor_->setAttribute(Qt::WA_DeleteOnClose);
@@ -197,13 +203,15 @@ CounterEditorDialog* DataPanel::openCounterEditor(const QString& name) {
 
 void DataPanel::exportHeaderTemplate() {
   const auto& tpl = store_.current();
-  const auto saved = saveWorkbook(
-      services_, data::exportHeaderTemplate(data::dataVariables(tpl), tpl.variableDefaults),
-      data::headerTemplateFileName(tpl.name));
-  if (!saved)
-    reportExportFailure(saved.error());
-  else if (saved.value())
-    reportExported(*saved.value());
+  // The worker gets copies: the template may change while the workbook is written.
+  headerSaver_->start(data::headerTemplateFileName(tpl.name),
+                      [variables = data::dataVariables(tpl), defaults = tpl.variableDefaults] {
+                        return data::exportHeaderTemplate(variables, defaults);
+                      });
+}
+
+bool DataPanel::exporting() const {
+  return source_->exporting() || headerSaver_->running();
 }
 
 void DataPanel::reportExported(const QString& path) {

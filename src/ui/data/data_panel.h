@@ -23,6 +23,7 @@ class DataSourceSection;
 class ElementsSection;
 class FieldsSection;
 class FormulaEditorDialog;
+class WorkbookSaver;
 
 class DataPanel : public QWidget {
   Q_OBJECT
@@ -40,6 +41,8 @@ class DataPanel : public QWidget {
   void setAssistantAvailable(bool available);
 
   // The editors are modal windows over the panel's window; an empty name opens a new item.
+  // Returns the editor opened for this request, or null when one was already open: that one is
+  // only raised, and what it saves must not be attributed to the new request.
   FormulaEditorDialog* openFormulaEditor(const QString& name = {});
   CounterEditorDialog* openCounterEditor(const QString& name = {});
   // The open editor window, or null.
@@ -47,6 +50,8 @@ class DataPanel : public QWidget {
   CounterEditorDialog* counterEditor() const;
 
   bool importing() const;
+  // A data or column-header export is being built and written in the background.
+  bool exporting() const;
 
  signals:
   // "AI 命名": the assistant window should open on its naming tab.
@@ -81,6 +86,7 @@ class DataPanel : public QWidget {
   FieldsSection* fields_;
   CountersSection* counters_;
   DataSourceSection* source_;
+  WorkbookSaver* headerSaver_;
   QPointer<FormulaEditorDialog> formulaEditor_;
   QPointer<CounterEditorDialog> counterEditor_;
 };

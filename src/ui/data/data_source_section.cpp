@@ -141,6 +141,12 @@ DataSourceSection::DataSourceSection(document::DocumentStore& store, const text:
   firstRowsNote_ = makeNote(QStringLiteral("firstRowsNote"), QStringLiteral("muted"), this);
   layout->addWidget(firstRowsNote_);
 
+  saver_ = new WorkbookSaver(services_, this);
+  connect(saver_, &WorkbookSaver::runningChanged, this,
+          [this](bool running) { export_->setEnabled(!running); });
+  connect(saver_, &WorkbookSaver::saved, this, &DataSourceSection::exported);
+  connect(saver_, &WorkbookSaver::failed, this, &DataSourceSection::exportFailed);
+
   importWatcher_ = new QFutureWatcher<ImportOutcome>(this);
   connect(importWatcher_, &QFutureWatcher<ImportOutcome>::finished, this,
           &DataSourceSection::finishImport);
@@ -265,15 +271,16 @@ void DataSourceSection::finishImport() {
   emit importFinished();
 }
 
+bool DataSourceSection::exporting() const {
+  return saver_->running();
+}
+
 void DataSourceSection::exportData() {
   const auto& source = store_.dataset();
   if (!source) return;
-  const auto saved = saveWorkbook(services_, data::exportDataWorkbook(*source),
-                                  data::dataExportFileName(store_.current().name));
-  if (!saved)
-    emit exportFailed(saved.error());
-  else if (saved.value())
-    emit exported(*saved.value());
+  // The worker gets its own copy: the user may edit or replace the data meanwhile.
+  saver_->start(data::dataExportFileName(store_.current().name),
+                [source = *source] { return data::exportDataWorkbook(source); });
 }
 
 }  // namespace kestrel::ui

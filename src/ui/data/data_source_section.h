@@ -1,6 +1,7 @@
 // The data panel's "数据源" section: import (read and parsed on a worker thread, the button
-// disabled meanwhile, the reader's message on failure, the previous data kept), export and
-// clear, the summary, the preview-row navigator and the table of the first 200 merged rows.
+// disabled meanwhile, the reader's message on failure, the previous data kept), export (built
+// and written on a worker thread, the button disabled meanwhile) and clear, the summary, the
+// preview-row navigator and the table of the first 200 merged rows.
 #pragma once
 
 #include "data/data_panel_model.h"
@@ -21,6 +22,7 @@ class QToolButton;
 namespace kestrel::ui {
 
 class DataTableModel;
+class WorkbookSaver;
 
 // What a background import hands back to the window thread.
 struct ImportOutcome {
@@ -40,6 +42,7 @@ class DataSourceSection : public QWidget {
   void previewRowChanged();
   void retranslate();
   bool importing() const { return importing_; }
+  bool exporting() const;
 
  signals:
   // An export was written (the path) or failed (the message).
@@ -63,6 +66,7 @@ class DataSourceSection : public QWidget {
   // The document the running import was started for; its result is dropped in any other.
   quint64 importDocument_ = 0;
   QFutureWatcher<ImportOutcome>* importWatcher_;
+  WorkbookSaver* saver_;
 
   QLabel* title_;
   QPushButton* import_;

@@ -34,8 +34,17 @@ void DataTableModel::reload() {
     for (qsizetype i = 0; i < shown; ++i) rows.append(data::mergedRow(*source, i));
   }
   if (columns == columns_ && rows.size() == rows_.size()) {
+    QList<QModelIndex> changed;
+    for (int r = 0; r < rows.size(); ++r)
+      for (int c = 0; c < columns_.size(); ++c)
+        if (rows[r].value(columns_[c]) != rows_[r].value(columns_[c]))
+          changed.append(index(r, c + 1));
     rows_ = std::move(rows);
     if (!rows_.isEmpty()) emit dataChanged(index(0, 1), index(rowCount() - 1, columnCount() - 1));
+    // Views refresh an open cell editor only for a single-cell change. A cell changed elsewhere
+    // (undo, a linked cell of the same model) must replace what is being typed into it, or
+    // leaving the editor would write the stale text back.
+    for (const QModelIndex& cell : changed) emit dataChanged(cell, cell);
     return;
   }
   beginResetModel();

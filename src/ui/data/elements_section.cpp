@@ -46,6 +46,10 @@ ElementsSection::ElementsSection(document::DocumentStore& store, const text::Mes
   retranslate();
 }
 
+void ElementsSection::setHeaderExportRunning(bool running) {
+  exportHeader_->setEnabled(!running);
+}
+
 void ElementsSection::setAssistantAvailable(bool available) {
   aiNaming_->setEnabled(available);
 }

@@ -28,6 +28,8 @@ class ElementsSection : public QWidget {
   void retranslate();
   // The naming assistant is another window; until one is connected the button stays disabled.
   void setAssistantAvailable(bool available);
+  // "导出 Excel 表头" stays disabled while its workbook is written.
+  void setHeaderExportRunning(bool running);
 
  signals:
   void formulaEditRequested(const QString& name);

@@ -14,9 +14,16 @@ CommitLineEdit::CommitLineEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 void CommitLineEdit::showStored(const QString& text) {
+  const bool changedElsewhere = text != stored_;
   stored_ = text;
-  if (text == this->text()) return;
-  if (hasFocus() && isModified()) return;
+  if (text == this->text()) {
+    setModified(false);
+    return;
+  }
+  // A refresh that brings the same stored value leaves the typing alone. A different value means
+  // it was changed elsewhere (undo, another panel) while the user typed here: the newer value
+  // wins, or leaving the field would write the stale typed text back over it.
+  if (hasFocus() && isModified() && !changedElsewhere) return;
   setText(text);
   setCursorPosition(0);
 }

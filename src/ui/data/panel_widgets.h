@@ -19,7 +19,8 @@ class CommitLineEdit : public QLineEdit {
  public:
   explicit CommitLineEdit(QWidget* parent = nullptr);
 
-  // Shows the stored value, unless the user is in the middle of typing a different one.
+  // Shows the stored value. Typing in progress is kept while the stored value stays the same,
+  // and discarded when the stored value changed elsewhere meanwhile.
   void showStored(const QString& text);
   const QString& stored() const { return stored_; }
 

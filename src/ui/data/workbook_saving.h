@@ -1,20 +1,55 @@
-// Saving a workbook the panel produced (data export, column-header template): the host's save
-// dialog, then the host's user-file writer, which replaces the file atomically.
+// Saving a workbook the panel produces (data export, column-header template): the host's save
+// dialog on the window thread, then building the workbook and writing it through the host's
+// file access on a worker thread, so a large data source never freezes the window.
 #pragma once
 
 #include "host/host_services.h"
 #include "host/result.h"
 
 #include <QByteArray>
+#include <QFutureWatcher>
+#include <QObject>
 
+#include <functional>
 #include <optional>
 
 namespace kestrel::ui {
 
-// The written path; nothing when the user cancelled the dialog; a failure with the writer's
-// message. A workbook that could not be produced is reported without asking for a path.
-host::Result<std::optional<QString>> saveWorkbook(const host::HostServices& services,
-                                                  const host::Result<QByteArray>& workbook,
-                                                  const QString& defaultName);
+// What the worker hands back: the written path, or the builder's or the writer's message.
+struct WorkbookOutcome {
+  QString path;
+  QString error;
+};
+
+// Runs on a worker thread: builds the workbook and writes it to `path`. A workbook that could
+// not be built writes nothing.
+WorkbookOutcome buildAndWriteWorkbook(const std::function<host::Result<QByteArray>()>& build,
+                                      std::shared_ptr<host::FileAccess> files, const QString& path);
+
+// One export at a time. The result is reported only while this object lives: a panel that was
+// closed meanwhile hears nothing, though the file the user asked for is still written.
+class WorkbookSaver : public QObject {
+  Q_OBJECT
+
+ public:
+  WorkbookSaver(host::HostServices services, QObject* parent = nullptr);
+
+  // Asks for the path, then builds and writes in the background. `build` must own everything
+  // it reads (it runs on a worker thread). False when the user cancelled or a save still runs.
+  bool start(const QString& defaultName, std::function<host::Result<QByteArray>()> build);
+  bool running() const { return running_; }
+
+ signals:
+  void runningChanged(bool running);
+  void saved(const QString& path);
+  void failed(const QString& message);
+
+ private:
+  void finish();
+
+  host::HostServices services_;
+  bool running_ = false;
+  QFutureWatcher<WorkbookOutcome>* watcher_;
+};
 
 }  // namespace kestrel::ui
