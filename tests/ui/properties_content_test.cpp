@@ -154,6 +154,23 @@ TEST_F(PropertiesContentTest, ContentBoxCommitsOnLeavingAndShowsTheResolvedValue
   EXPECT_EQ(steps(), 2);
 }
 
+TEST_F(PropertiesContentTest, CountersInThePreviewContinueFromTheirStoredPosition) {
+  document::LabelTemplate tpl = document::newTemplate();
+  document::Counter counter;
+  counter.name = QStringLiteral("序号");
+  counter.digits = 3;
+  tpl.counters.append(counter);
+  store.loadTemplate(tpl);
+  const LabelElement e = add(ElementType::Text, Json{{"text", "No.{{序号}}"}});
+  EXPECT_EQ(block()->previewText()->text(), QStringLiteral("No.001"));
+  // A finished print job moves the stored position; the preview follows at once.
+  const std::string key = document::toStd(
+      document::counterStateKey(store.current().counters[0], store.current().id));
+  store.commitCounterStates(Json{{key, {{"next", 57}}}});
+  EXPECT_EQ(block()->previewText()->text(), QStringLiteral("No.057"));
+  EXPECT_EQ(steps(), 1);
+}
+
 TEST_F(PropertiesContentTest, InsertListAppendsToTheContent) {
   document::LabelTemplate tpl = document::newTemplate();
   tpl.formulas.append(

@@ -153,8 +153,8 @@ void BarcodePart::showRulePreview(const document::LabelElement& e) {
     rulePreview_->hide();
     return;
   }
-  const QString resolved =
-      data::substitute(code->value, context_.store.current(), context_.previewRecord());
+  data::ResolutionContext resolution = context_.previewResolution();
+  const QString resolved = data::substitute(code->value, resolution);
   const data::RuleResult result = data::applyRules(resolved, code->displayRule);
   ruleHeading_->setText(msg(u"propRuleResult") +
                         (code->showText ? QString() : msg(u"propRuleResultOff")));

@@ -245,9 +245,9 @@ void ContentBlock::showPreview(const QString& content) {
     return;
   }
   const auto record = context_.previewRecord();
-  data::ResolutionContext resolution(context_.store.current(), record);
+  data::ResolutionContext resolution = context_.previewResolution();
   const QString value = data::substitute(content, resolution);
-  data::ResolutionContext errorContext(context_.store.current(), record);
+  data::ResolutionContext errorContext = context_.previewResolution();
   const QStringList errors = data::placeholderErrors(content, errorContext);
   previewHeading_->setText(msg(record ? u"propPreviewRow" : u"propPreviewDefaults"));
   previewValue_->setText(value);

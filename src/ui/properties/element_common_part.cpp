@@ -191,15 +191,14 @@ void ElementCommonPart::showCondition(const LabelElement& e) {
     status_->hide();
     return;
   }
-  const auto record = context_.previewRecord();
-  data::ResolutionContext resolution(context_.store.current(), record);
+  data::ResolutionContext resolution = context_.previewResolution();
   const data::DisplayCondition condition = data::displayCondition(e, resolution);
   if (!condition.error.isEmpty()) {
     status_->setText(msg(u"propConditionError") + condition.error);
     setNoteStyle(status_, NoteStyle::Warning);
   } else {
     status_->setText(msg(u"propConditionNow") +
-                     msg(record ? u"propConditionRow" : u"propConditionDefaults") +
+                     msg(context_.hasPreviewRow() ? u"propConditionRow" : u"propConditionDefaults") +
                      msg(condition.shown ? u"propConditionShown" : u"propConditionHidden"));
     setNoteStyle(status_, NoteStyle::Hint);
   }

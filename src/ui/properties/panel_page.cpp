@@ -10,6 +10,11 @@ std::optional<data::LabelRowRecord> PanelContext::previewRecord() const {
   return data::previewRowRecord(store.dataset(), store.previewRow());
 }
 
+data::ResolutionContext PanelContext::previewResolution() const {
+  return data::ResolutionContext(store.current(), previewRecord(),
+                                 {store.counterStates(), true, QDateTime()});
+}
+
 void ElementPart::write(const document::Json& patch) {
   if (!patch.is_object() || patch.empty()) return;
   const document::LabelElement* current = element();

@@ -3,6 +3,8 @@
 // the part of an element page that edits one element through store patches.
 #pragma once
 
+#include "data/resolution_context.h"
+
 #include "data/label_row.h"
 #include "document/document_store.h"
 #include "host/host_services.h"
@@ -28,6 +30,9 @@ struct PanelContext {
   // The preview row's record (nothing without data rows).
   std::optional<data::LabelRowRecord> previewRecord() const;
   bool hasPreviewRow() const { return previewRecord().has_value(); }
+  // Resolves names for the preview label: the preview row, and counters continuing from their
+  // stored positions as the next print would.
+  data::ResolutionContext previewResolution() const;
 };
 
 class PanelPage : public QWidget {

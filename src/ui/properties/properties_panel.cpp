@@ -33,6 +33,9 @@ PropertiesPanel::PropertiesPanel(document::DocumentStore& store, EditorEvents& e
   connect(&store_, &document::DocumentStore::templateChanged, this, &PropertiesPanel::refreshPage);
   connect(&store_, &document::DocumentStore::datasetChanged, this, &PropertiesPanel::refreshPage);
   connect(&store_, &document::DocumentStore::viewChanged, this, &PropertiesPanel::refreshPage);
+  // Previews that show counters follow their stored positions, which a print moves.
+  connect(&store_, &document::DocumentStore::counterStatesChanged, this,
+          &PropertiesPanel::refreshPage);
   connect(&events, &EditorEvents::focusElementText, this, &PropertiesPanel::focusElementText);
   rebuild();
 }
