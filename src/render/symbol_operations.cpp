@@ -22,6 +22,12 @@ std::string utf8(const QString& text) {
 
 }  // namespace
 
+std::optional<document::SymbolInfo> symbolFactoryInfo(const QString& symbolId) {
+  const SymbolDef* def = getSymbol(symbolId);
+  if (!def) return std::nullopt;
+  return document::SymbolInfo{def->name, def->aspect(), def->h};
+}
+
 std::optional<SymbolInsertion> planSymbolInsertion(const document::LabelTemplate& tpl,
                                                    const QString& symbolId, bool withCaption) {
   const SymbolDef* def = getSymbol(symbolId);
@@ -30,9 +36,8 @@ std::optional<SymbolInsertion> planSymbolInsertion(const document::LabelTemplate
   const Json symbolOverrides{{"name", utf8(document::uniqueElementName(tpl, def->name))},
                              {"symbolId", utf8(def->id)},
                              {"color", "#000000"}};
-  const document::LabelElement symbol =
-      document::makeElement(document::ElementType::Symbol, symbolOverrides,
-                            document::SymbolInfo{def->name, def->aspect(), def->h});
+  const document::LabelElement symbol = document::makeElement(
+      document::ElementType::Symbol, symbolOverrides, symbolFactoryInfo(def->id));
   plan.elements.append(symbol);
 
   if (withCaption && def->caption) {

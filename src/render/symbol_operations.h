@@ -3,12 +3,17 @@
 #pragma once
 
 #include "document/document_store.h"
+#include "document/element_factory.h"
 #include "document/label_template.h"
 #include "document/string_map.h"
 
 #include <optional>
 
 namespace kestrel::render {
+
+// What the element factory needs to know of a library symbol (name, aspect ratio, default
+// height); nothing for an unknown id. Handed to document builders, which do not see the library.
+std::optional<document::SymbolInfo> symbolFactoryInfo(const QString& symbolId);
 
 struct SymbolInsertion {
   QList<document::LabelElement> elements;  // the symbol, then its caption when there is one

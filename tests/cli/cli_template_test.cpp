@@ -82,6 +82,46 @@ TEST(CliTemplate, NewWritesACheckableTemplate) {
   EXPECT_EQ(runCli({u"template"_s, u"new"_s, u"--width"_s, u"2"_s, u"-o"_s, path}).exitCode, 2);
 }
 
+TEST(CliTemplate, ExamplesListsTheBuiltinLabels) {
+  const auto run = runCli({u"template"_s, u"examples"_s});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QStringList lines = run.out.trimmed().split(u'\n');
+  ASSERT_EQ(lines.size(), 6);
+  EXPECT_EQ(lines.first(), u"builtin-product\t产品标签 60×40\t通用\t60×40"_s);
+  EXPECT_EQ(lines.last(), u"builtin-shipping\t物流外箱标签 100×100\t行业\t100×100"_s);
+  for (const QString& line : lines) EXPECT_EQ(line.split(u'\t').size(), 4) << line.toStdString();
+}
+
+TEST(CliTemplate, NewWritesABuiltinExampleOrRefusesAnUnknownOne) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"ship.label.json"_s);
+  const auto made =
+      runCli({u"template"_s, u"new"_s, u"--sample"_s, u"builtin-shipping"_s, u"-o"_s, path});
+  ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+  const auto checked = runCli({u"template"_s, u"check"_s, path});
+  ASSERT_EQ(checked.exitCode, 0) << checked.err.toStdString();
+  const Json out = Json::parse(checked.out.toStdString());
+  EXPECT_EQ(out["name"], "物流外箱标签");
+  EXPECT_EQ(out["label"]["widthMm"], 100);
+  EXPECT_EQ(out["elements"].size(), 15u);
+  EXPECT_EQ(out["elements"][1]["text"], "{{收件人}}  {{收件电话}}\n{{收件地址}}");
+  EXPECT_EQ(out["variableDefaults"]["运单号"], "SF1234567890123");
+
+  // Without an id, --sample still gives the product label.
+  const QString product = dir.filePath(u"product.label.json"_s);
+  ASSERT_EQ(runCli({u"template"_s, u"new"_s, u"--sample"_s, u"-o"_s, product}).exitCode, 0);
+  const auto productOut = runCli({u"template"_s, u"check"_s, product});
+  EXPECT_EQ(Json::parse(productOut.out.toStdString())["name"], "示例 · 产品标签");
+
+  const QString refused = dir.filePath(u"nope.label.json"_s);
+  const auto unknown =
+      runCli({u"template"_s, u"new"_s, u"--sample"_s, u"builtin-nope"_s, u"-o"_s, refused});
+  EXPECT_EQ(unknown.exitCode, 1);
+  EXPECT_TRUE(unknown.err.contains(u"builtin-nope"_s));
+  EXPECT_TRUE(unknown.err.contains(u"builtin-price"_s));
+  EXPECT_FALSE(QFile::exists(refused));
+}
+
 TEST(CliHost, SaveUserFileWritesOrRefuses) {
   QTemporaryDir dir;
   const QString nested = dir.filePath(u"a/b/c.bin"_s);
