@@ -146,6 +146,12 @@ int runPrintCli(const QStringList& args) {
     if (!hasData) return failWith(QStringLiteral("模板没有数据，不能指定行范围"));
     if (!parseRows(o.rows, s.rangeFrom, s.rangeTo))
       return usage(QStringLiteral("--rows 应写成 A-B 或 A（从 1 起）：") + o.rows);
+    // A range that starts past the data would quietly print the last row instead.
+    const int dataRows = static_cast<int>(request.dataset->rows.size());
+    if (s.rangeFrom > dataRows)
+      return failWith(QStringLiteral("--rows 从第 %1 行开始，但数据只有 %2 行")
+                          .arg(s.rangeFrom)
+                          .arg(dataRows));
     request.allRows = false;
   }
 
@@ -160,8 +166,9 @@ int runPrintCli(const QStringList& args) {
   s.printer = o.printer;
   if (!o.printer.isEmpty()) {
     const auto listed = table.callSync("list_printers", host::Json::object());
-    const QList<print::PrinterInfo> printers =
-        print::printerListFromJson(listed ? listed.value() : host::Json::array());
+    // A listing that failed says nothing about whether the printer exists.
+    if (!listed) return failWith(QStringLiteral("无法读取打印机列表：") + listed.error());
+    const QList<print::PrinterInfo> printers = print::printerListFromJson(listed.value());
     for (const print::PrinterInfo& p : printers)
       if (p.name == o.printer) request.printer = p;
     if (!request.printer)
@@ -212,11 +219,18 @@ int runPrintCli(const QStringList& args) {
     data::mergeCounterStates(*settingsStore, updates);
     if (auto flushed = settingsStore->flush(); !flushed) commitProblem = flushed.error();
   };
-  const print::JobResult result = print::runPrintJob(request, host, hooks);
+  print::JobResult result = print::runPrintJob(request, host, hooks);
+  // The labels went out, but the next job would number them again: the record must not claim
+  // the positions were kept, and the run is not a success.
+  if (!commitProblem.isEmpty()) result.countersCommitted = false;
   printJson(print::jobResultToJson(result));
-  if (!commitProblem.isEmpty()) writeLine(stderr, commitProblem);
   if (!result.ok()) {
     if (!result.message.isEmpty()) writeLine(stderr, result.message);
+    return 1;
+  }
+  if (!commitProblem.isEmpty()) {
+    writeLine(stderr, QStringLiteral("作业已完成，但流水号位置未能保存（") + commitProblem +
+                          QStringLiteral("）；下次打印前请到流水号里手动调整「下一个号」"));
     return 1;
   }
   return 0;
