@@ -13,6 +13,7 @@
 #include "host/key_value_store.h"
 #include "print/job_record.h"
 #include "print/print_job.h"
+#include "print/printer_derived_settings.h"
 
 #include <QFileInfo>
 
@@ -149,9 +150,8 @@ int runPrintCli(const QStringList& args) {
     // A range that starts past the data would quietly print the last row instead.
     const int dataRows = static_cast<int>(request.dataset->rows.size());
     if (s.rangeFrom > dataRows)
-      return failWith(QStringLiteral("--rows 从第 %1 行开始，但数据只有 %2 行")
-                          .arg(s.rangeFrom)
-                          .arg(dataRows));
+      return failWith(
+          QStringLiteral("--rows 从第 %1 行开始，但数据只有 %2 行").arg(s.rangeFrom).arg(dataRows));
     request.allRows = false;
   }
 
@@ -187,19 +187,12 @@ int runPrintCli(const QStringList& args) {
   s.mode = o.mode.isEmpty() ? print::recommendMode(request.tpl, request.printer, request.profile)
                             : o.mode;
   s.copies = o.copies;
-  const document::MediaSettings media = document::completeMedia(request.tpl);
-  s.gapMm = media.gapMm;
-  s.speed = o.speed.value_or(static_cast<int>(std::lround(std::clamp(media.speed, 0.0, 14.0))));
-  s.darkness = o.darkness.value_or(
-      media.darkness >= 0 ? static_cast<int>(std::lround(std::min(media.darkness, 15.0)))
-                          : s.darkness);
-  if (request.profile) {
-    s.offsetXMm = request.profile->offsetXMm;
-    s.offsetYMm = request.profile->offsetYMm;
-  }
+  print::applyPrinterAndMedia(s, request.tpl, request.profile, request.capabilities,
+                              request.printer);
+  if (o.speed) s.speed = *o.speed;
+  if (o.darkness) s.darkness = *o.darkness;
   s.offsetXMm = o.offsetX.value_or(s.offsetXMm);
   s.offsetYMm = o.offsetY.value_or(s.offsetYMm);
-  s.printerDpi = print::printerDpiFor(request.profile, request.capabilities, request.printer);
   if (o.dpi) {
     if (s.mode == u"driver" && o.savePath.isEmpty())
       s.dpi = *o.dpi;

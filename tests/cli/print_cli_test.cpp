@@ -299,9 +299,8 @@ TEST_F(PrintCliTest, RowRangesStartingPastTheDataAreRefused) {
   const QString file = writeTemplate(jobTemplate(true, u"越界"_s), products(7));
   const QString out = home.filePath(u"past.zpl"_s);
   for (const char* rows : {"8", "9-12", "12-9"}) {
-    const Run run =
-        print({file, u"--rows"_s, QString::fromLatin1(rows), u"--mode"_s, u"zpl"_s, u"--save"_s,
-               out});
+    const Run run = print(
+        {file, u"--rows"_s, QString::fromLatin1(rows), u"--mode"_s, u"zpl"_s, u"--save"_s, out});
     EXPECT_EQ(run.exitCode, 1) << rows;
     EXPECT_TRUE(run.err.contains(u"，但数据只有 7 行"_s)) << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out)) << rows;
