@@ -345,7 +345,11 @@ TEST_F(CupsPrintTest, DriverPagesArriveInTheirWholePixelSize) {
                                    {"height_mm", c.heightMm},
                                    {"sharp", true},
                                    {"pages", {{{"png_base64", pngBase64(page)}}}}}}});
-    EXPECT_NE(log.find("(1:1)"), std::string::npos) << log;
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    EXPECT_NE(log.find("printable=" + size + " dest=(0,0," + std::to_string(c.width) + "," +
+                       std::to_string(c.height) + ")"),
+              std::string::npos)
+        << log;
     const std::vector<RasterPage> raster = receivedRaster(jobName);
     ASSERT_EQ(raster.size(), 1u) << c.width;
     EXPECT_EQ(raster[0].header.cupsWidth, unsigned(c.width));
