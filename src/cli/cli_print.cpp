@@ -4,6 +4,7 @@
 #include "cli/cli_common.h"
 #include "cli/cli_registry.h"
 #include "data/counter_store.h"
+#include "data/master_detail.h"
 #include "data/spreadsheet_import.h"
 #include "document/element_factory.h"
 #include "document/template_normalise.h"
@@ -147,8 +148,9 @@ int runPrintCli(const QStringList& args) {
     if (!hasData) return failWith(QStringLiteral("模板没有数据，不能指定行范围"));
     if (!parseRows(o.rows, s.rangeFrom, s.rangeTo))
       return usage(QStringLiteral("--rows 应写成 A-B 或 A（从 1 起）：") + o.rows);
-    // A range that starts past the data would quietly print the last row instead.
-    const int dataRows = static_cast<int>(request.dataset->rows.size());
+    // A range that starts past the data would quietly print the last row instead. Rows count
+    // as the job counts them (master-detail rows merged).
+    const int dataRows = static_cast<int>(data::mergedRows(*request.dataset).size());
     if (s.rangeFrom > dataRows)
       return failWith(
           QStringLiteral("--rows 从第 %1 行开始，但数据只有 %2 行").arg(s.rangeFrom).arg(dataRows));
