@@ -4,6 +4,7 @@
 #include "cli/cli_common.h"
 #include "cli/cli_registry.h"
 #include "data/counter_store.h"
+#include "data/master_detail.h"
 #include "data/spreadsheet_import.h"
 #include "document/element_factory.h"
 #include "document/template_normalise.h"
@@ -13,6 +14,7 @@
 #include "host/key_value_store.h"
 #include "print/job_record.h"
 #include "print/print_job.h"
+#include "print/printer_derived_settings.h"
 
 #include <QFileInfo>
 
@@ -146,6 +148,12 @@ int runPrintCli(const QStringList& args) {
     if (!hasData) return failWith(QStringLiteral("模板没有数据，不能指定行范围"));
     if (!parseRows(o.rows, s.rangeFrom, s.rangeTo))
       return usage(QStringLiteral("--rows 应写成 A-B 或 A（从 1 起）：") + o.rows);
+    // A range that starts past the data would quietly print the last row instead. Rows count
+    // as the job counts them (master-detail rows merged).
+    const int dataRows = static_cast<int>(data::mergedRows(*request.dataset).size());
+    if (s.rangeFrom > dataRows)
+      return failWith(
+          QStringLiteral("--rows 从第 %1 行开始，但数据只有 %2 行").arg(s.rangeFrom).arg(dataRows));
     request.allRows = false;
   }
 
@@ -160,8 +168,9 @@ int runPrintCli(const QStringList& args) {
   s.printer = o.printer;
   if (!o.printer.isEmpty()) {
     const auto listed = table.callSync("list_printers", host::Json::object());
-    const QList<print::PrinterInfo> printers =
-        print::printerListFromJson(listed ? listed.value() : host::Json::array());
+    // A listing that failed says nothing about whether the printer exists.
+    if (!listed) return failWith(QStringLiteral("无法读取打印机列表：") + listed.error());
+    const QList<print::PrinterInfo> printers = print::printerListFromJson(listed.value());
     for (const print::PrinterInfo& p : printers)
       if (p.name == o.printer) request.printer = p;
     if (!request.printer)
@@ -180,19 +189,12 @@ int runPrintCli(const QStringList& args) {
   s.mode = o.mode.isEmpty() ? print::recommendMode(request.tpl, request.printer, request.profile)
                             : o.mode;
   s.copies = o.copies;
-  const document::MediaSettings media = document::completeMedia(request.tpl);
-  s.gapMm = media.gapMm;
-  s.speed = o.speed.value_or(static_cast<int>(std::lround(std::clamp(media.speed, 0.0, 14.0))));
-  s.darkness = o.darkness.value_or(
-      media.darkness >= 0 ? static_cast<int>(std::lround(std::min(media.darkness, 15.0)))
-                          : s.darkness);
-  if (request.profile) {
-    s.offsetXMm = request.profile->offsetXMm;
-    s.offsetYMm = request.profile->offsetYMm;
-  }
+  print::applyPrinterAndMedia(s, request.tpl, request.profile, request.capabilities,
+                              request.printer);
+  if (o.speed) s.speed = *o.speed;
+  if (o.darkness) s.darkness = *o.darkness;
   s.offsetXMm = o.offsetX.value_or(s.offsetXMm);
   s.offsetYMm = o.offsetY.value_or(s.offsetYMm);
-  s.printerDpi = print::printerDpiFor(request.profile, request.capabilities, request.printer);
   if (o.dpi) {
     if (s.mode == u"driver" && o.savePath.isEmpty())
       s.dpi = *o.dpi;
@@ -212,11 +214,18 @@ int runPrintCli(const QStringList& args) {
     data::mergeCounterStates(*settingsStore, updates);
     if (auto flushed = settingsStore->flush(); !flushed) commitProblem = flushed.error();
   };
-  const print::JobResult result = print::runPrintJob(request, host, hooks);
+  print::JobResult result = print::runPrintJob(request, host, hooks);
+  // The labels went out, but the next job would number them again: the record must not claim
+  // the positions were kept, and the run is not a success.
+  if (!commitProblem.isEmpty()) result.countersCommitted = false;
   printJson(print::jobResultToJson(result));
-  if (!commitProblem.isEmpty()) writeLine(stderr, commitProblem);
   if (!result.ok()) {
     if (!result.message.isEmpty()) writeLine(stderr, result.message);
+    return 1;
+  }
+  if (!commitProblem.isEmpty()) {
+    writeLine(stderr, QStringLiteral("作业已完成，但流水号位置未能保存（") + commitProblem +
+                          QStringLiteral("）；下次打印前请到流水号里手动调整「下一个号」"));
     return 1;
   }
   return 0;

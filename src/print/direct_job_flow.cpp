@@ -2,6 +2,7 @@
 // in writes of at most 20 programs or about a megabyte, or collected into a command file.
 #include "print/job_flows.h"
 #include "print/ordered_workers.h"
+#include "print/printer_derived_settings.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -21,7 +22,8 @@ Streamed forEachProgram(JobContext& ctx, const QString& language,
                         const std::function<host::Result<void>(const QByteArray&)>& sink,
                         QString& error) {
   const int total = ctx.list.sendUnitCount();
-  const CommandSettings base = jobCommandSettings(ctx.request);
+  const CommandSettings base = jobCommandSettings(ctx.request.tpl, ctx.request.settings,
+                                                  ctx.request.profile, ctx.request.printer);
   const document::LabelTemplate& tpl = ctx.request.tpl;
   const document::Json& states = ctx.request.counterStates;
   JobControl& control = ctx.control;

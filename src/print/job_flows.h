@@ -33,8 +33,6 @@ void runDriverFlow(JobContext& ctx);
 void runDirectFlow(JobContext& ctx);
 void runCommandFileFlow(JobContext& ctx);
 
-// ZPL / TSPL settings of a job, before the per-label copy count.
-CommandSettings jobCommandSettings(const PrintJobRequest& request);
 // One label's program: ZPL text with a line feed in UTF-8, or TSPL bytes.
 QByteArray labelProgram(const QString& language, const document::LabelTemplate& tpl,
                         const data::LabelRowRecord& record, const CommandSettings& settings,

@@ -6,6 +6,7 @@
 #include "host/base64.h"
 #include "print/calibration_page.h"
 #include "print/printer_commands.h"
+#include "print/printer_derived_settings.h"
 
 #include <QBuffer>
 
@@ -55,18 +56,8 @@ host::Result<OneShotCall> calibrationPageCall(const OneShotContext& c) {
   if (isDirect(s.mode)) {
     const QImage page =
         renderCalibrationPage(c.tpl.label.widthMm, c.tpl.label.heightMm, s.printerDpi, s.printer);
-    CommandSettings command;
-    command.widthMm = c.tpl.label.widthMm;
-    command.heightMm = c.tpl.label.heightMm;
-    command.dpi = s.printerDpi;
-    command.copies = 1;
-    command.darkness = s.darkness;
-    command.speed = s.speed;
-    command.offsetXMm = s.offsetXMm;
-    command.offsetYMm = s.offsetYMm;
-    command.media = document::completeMedia(c.tpl);
-    command.compress = z64For(c.profile, c.printer);
-    command.gapMm = s.gapMm;
+    // The page prints with the job's own darkness, speed and offsets: it is there to check them.
+    const CommandSettings command = jobCommandSettings(c.tpl, s, c.profile, c.printer);
     const QByteArray bytes =
         s.mode == u"zpl" ? (buildZpl(page, command) + u'\n').toUtf8() : buildTspl(page, command);
     return rawCall(s.printer, kCalibrationJob, bytes);

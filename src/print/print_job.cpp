@@ -51,22 +51,6 @@ void JobContext::cancelled() {
   result.historyMessage.clear();
 }
 
-CommandSettings jobCommandSettings(const PrintJobRequest& request) {
-  const PrintSettings& s = request.settings;
-  CommandSettings c;
-  c.widthMm = request.tpl.label.widthMm;
-  c.heightMm = request.tpl.label.heightMm;
-  c.dpi = s.printerDpi;
-  c.darkness = s.darkness;
-  c.speed = std::max(0, s.speed);
-  c.offsetXMm = s.offsetXMm;
-  c.offsetYMm = s.offsetYMm;
-  c.media = document::completeMedia(request.tpl);
-  c.compress = z64For(request.profile, request.printer);
-  c.gapMm = s.gapMm;
-  return c;
-}
-
 QByteArray labelProgram(const QString& language, const document::LabelTemplate& tpl,
                         const data::LabelRowRecord& record, const CommandSettings& settings,
                         const document::Json& counterStates) {

@@ -21,7 +21,8 @@ struct PrintJobRunner::Shared {
   std::atomic<bool> finished{false};
   std::optional<JobProgress> latestProgress;
   bool progressPosted = false;
-  std::optional<host::Result<std::optional<QString>>> saveAnswer;
+  bool pathAnswered = false;
+  std::optional<QString> chosenPath;
 
   // Runs `task` on the owner's thread later; dropped when the owner is (or will be) gone.
   template <typename Task>
@@ -64,7 +65,7 @@ void PrintJobRunner::stopFollowing() {
 
 bool PrintJobRunner::start(PrintJobRequest request,
                            std::function<void(const document::Json&)> commitCounters,
-                           CommandFileSaver saveCommandFile) {
+                           CommandFileChooser chooseCommandFile) {
   if (isRunning()) return false;
   auto shared = std::make_shared<Shared>();
   shared->owner = this;
@@ -100,24 +101,30 @@ bool PrintJobRunner::start(PrintJobRequest request,
       if (shared->owner) emit shared->owner->statusChanged(line);
     });
   };
-  if (saveCommandFile) {
+  if (chooseCommandFile) {
     hooks.saveCommandFile =
-        [shared, saver = std::move(saveCommandFile)](
+        [shared, choose = std::move(chooseCommandFile)](
             const CommandFileOffer& offer) -> host::Result<std::optional<QString>> {
       // The save dialog belongs to the window's thread; the job waits for its answer.
-      const bool posted = shared->post([shared, saver, offer] {
-        auto answer = saver(offer);
+      const bool posted = shared->post([shared, choose, offer] {
+        std::optional<QString> path = choose(offer);
         {
           std::lock_guard lock(shared->mutex);
-          shared->saveAnswer = std::move(answer);
+          shared->chosenPath = std::move(path);
+          shared->pathAnswered = true;
         }
         shared->answered.notify_all();
       });
       if (!posted) return std::optional<QString>();
-      std::unique_lock lock(shared->mutex);
-      shared->answered.wait(lock, [&] { return shared->saveAnswer || !shared->owner; });
-      if (!shared->saveAnswer) return std::optional<QString>();
-      return *shared->saveAnswer;
+      std::optional<QString> path;
+      {
+        std::unique_lock lock(shared->mutex);
+        shared->answered.wait(lock, [&] { return shared->pathAnswered || !shared->owner; });
+        if (!shared->pathAnswered || !shared->chosenPath) return std::optional<QString>();
+        path = shared->chosenPath;
+      }
+      // The copy runs here, on the job's thread.
+      return saveCommandFileTo(*path)(offer);
     };
   }
 

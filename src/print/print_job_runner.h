@@ -1,7 +1,7 @@
 // Runs print jobs in the background for a window: one job at a time on its own thread, its
 // progress, report, status lines and final record delivered as signals on the runner's thread.
-// A command file's save step runs on the runner's thread too (it shows a dialog). Destroying
-// the runner (the window closed) stops following the spooler job, which then counts as
+// Only the choice of a command file's path runs on the runner's thread (it shows a dialog).
+// Destroying the runner (the window closed) stops following the spooler job, which then counts as
 // printed; a job still sending finishes in the background and still commits its counters.
 #pragma once
 
@@ -28,11 +28,15 @@ class PrintJobRunner : public QObject {
   // Tests replace the clock of status following.
   void setClock(std::shared_ptr<JobClock> clock);
 
+  // Where a finished command file goes: a path, or nothing when the user cancelled. Called on
+  // this runner's thread (it shows a dialog); the job then writes the file on its own thread,
+  // so a large file never holds up the window.
+  using CommandFileChooser = std::function<std::optional<QString>(const CommandFileOffer&)>;
+
   // Starts a job; false when one is still running. `commitCounters` is called once, on the job
-  // thread, when the job ended well (use counterCommitterFor(store) in the window);
-  // `saveCommandFile` is called on this runner's thread.
+  // thread, when the job ended well (use counterCommitterFor(store) in the window).
   bool start(PrintJobRequest request, std::function<void(const document::Json&)> commitCounters,
-             CommandFileSaver saveCommandFile = {});
+             CommandFileChooser chooseCommandFile = {});
   bool isRunning() const;
 
   // Cancels the running job (nothing committed); once the job is in the spooler's queue it can

@@ -47,10 +47,11 @@ class PrintCliTest : public ::testing::Test {
   };
 
   // kestrel-cli with its own data folder, so its settings store is this test's alone.
-  Run print(const QStringList& args) {
+  Run print(const QStringList& args, const QList<std::pair<QString, QString>>& extraEnv = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"XDG_DATA_HOME"_s, home.path());
+    for (const auto& [name, value] : extraEnv) env.insert(name, value);
     process.setProcessEnvironment(env);
     process.start(QString::fromUtf8(KESTREL_CLI), QStringList{u"print"_s} + args);
     process.waitForFinished(180000);
@@ -292,6 +293,45 @@ TEST_F(PrintCliTest, NoDataGivesOneLabelOfDefaults) {
   const QByteArray bytes = saved.readAll();
   EXPECT_TRUE(bytes.startsWith("SIZE 50 mm,20 mm\r\n")) << bytes.left(40).toStdString();
   EXPECT_EQ(settings()["counters"]["t:tpl-job-test:流水号"]["next"], 2);
+}
+
+TEST_F(PrintCliTest, RowRangesStartingPastTheDataAreRefused) {
+  const QString file = writeTemplate(jobTemplate(true, u"越界"_s), products(7));
+  const QString out = home.filePath(u"past.zpl"_s);
+  for (const char* rows : {"8", "9-12", "12-9"}) {
+    const Run run = print(
+        {file, u"--rows"_s, QString::fromLatin1(rows), u"--mode"_s, u"zpl"_s, u"--save"_s, out});
+    EXPECT_EQ(run.exitCode, 1) << rows;
+    EXPECT_TRUE(run.err.contains(u"，但数据只有 7 行"_s)) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out)) << rows;
+  }
+  EXPECT_TRUE(print({file, u"--rows"_s, u"9"_s, u"--mode"_s, u"zpl"_s, u"--save"_s, out})
+                  .err.contains(u"--rows 从第 9 行开始，但数据只有 7 行"_s));
+  EXPECT_FALSE(settings().contains("counters"));
+}
+
+TEST_F(PrintCliTest, CounterPositionsThatCannotBeSavedFailTheRun) {
+  // A file where the data folder should be: the settings store cannot be written.
+  QFile blocker(home.filePath(u"Kestrel"_s));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const QString out = home.filePath(u"kept.tspl"_s);
+  const Run run = print({writeTemplate(jobTemplate(true, u"存不下"_s), products(2)), u"--mode"_s,
+                         u"tspl"_s, u"--save"_s, out});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains(u"作业已完成，但流水号位置未能保存"_s)) << run.err.toStdString();
+  EXPECT_EQ(run.result["status"], "ok") << run.result.dump();
+  EXPECT_EQ(run.result["countersCommitted"], false);
+  EXPECT_TRUE(QFileInfo::exists(out));  // the job itself went through
+}
+
+TEST_F(PrintCliTest, AFailedPrinterListingIsNotAMissingPrinter) {
+  const QString file = writeTemplate(jobTemplate(false, u"无服务"_s), products(1));
+  const Run run = print({file, u"--printer"_s, u"kestrel-raw"_s, u"--mode"_s, u"zpl"_s},
+                        {{u"CUPS_SERVER"_s, home.filePath(u"no-scheduler.sock"_s)}});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains(u"无法读取打印机列表："_s)) << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains(u"找不到打印机"_s)) << run.err.toStdString();
 }
 
 TEST_F(PrintCliTest, MalformedCommandLines) {

@@ -2,6 +2,8 @@
 #include "host/print/cups_attributes.h"
 #include "host/print/printer_list.h"
 
+#include <cups/raster.h>
+
 #include <gtest/gtest.h>
 
 namespace kestrel::host::print::cups {
@@ -74,6 +76,30 @@ TEST(CupsMappingTest, JobStatesAndReasons) {
     EXPECT_EQ(record["status_text"], c.words) << c.state;
     EXPECT_EQ(record["done"], c.done) << c.state;
     EXPECT_EQ(record["error"], c.error) << c.state;
+  }
+}
+
+TEST(CupsMappingTest, PaperSizedSoTheRasterHasTheWholePixelSize) {
+  // The raster libcups makes for the adjusted paper has the paper's size in whole pixels.
+  struct Case {
+    int hundredths;
+    int dpi;
+    unsigned pixels;
+  };
+  const Case cases[] = {
+      {6000, 203, 480},   {5000, 203, 400},   {2000, 203, 160}, {15000, 203, 1199},
+      {10000, 203, 799},  {10160, 203, 812},  {1270, 203, 102}, {21000, 300, 2480},
+      {29700, 600, 7016}, {21000, 600, 4961}, {4000, 300, 472}, {99000, 203, 7912},
+  };
+  for (const Case& c : cases) {
+    const MediaSize size = wholePixelMedia({c.hundredths, c.hundredths}, c.dpi, c.dpi);
+    pwg_media_t media{"custom_test", nullptr, nullptr, size.width, size.length};
+    cups_page_header2_t header;
+    ASSERT_TRUE(
+        cupsRasterInitPWGHeader(&header, &media, "sgray_8", c.dpi, c.dpi, "one-sided", "normal"));
+    EXPECT_EQ(header.cupsWidth, c.pixels) << c.hundredths << " at " << c.dpi;
+    EXPECT_EQ(header.cupsHeight, c.pixels) << c.hundredths << " at " << c.dpi;
+    EXPECT_LE(std::abs(size.width - c.hundredths), 2540 / c.dpi) << c.hundredths;
   }
 }
 

@@ -265,6 +265,8 @@ void expectPagesMatch(const std::vector<RasterPage>& raster, const std::vector<Q
   ASSERT_EQ(raster.size(), sent.size());
   for (size_t i = 0; i < sent.size(); ++i) {
     const QImage& page = raster[i].gray;
+    // A raster a pixel short would mean the page was cut or scaled on its way.
+    EXPECT_EQ(page.size(), sent[i].size()) << "page " << i;
     int mismatches = 0;
     for (int y = 0; y < std::min(page.height(), sent[i].height()); ++y) {
       for (int x = 0; x < std::min(page.width(), sent[i].width()); ++x) {
@@ -311,6 +313,49 @@ TEST_F(CupsPrintTest, DriverSessionPagesArriveAtTheLabelPrinter) {
   expectPagesMatch(raster, sent, 128);
   EXPECT_EQ(waitUntilDone(QStringLiteral("kestrel-label"), begun["job_id"])["status_text"],
             "已完成");
+}
+
+TEST_F(CupsPrintTest, DriverPagesArriveInTheirWholePixelSize) {
+  // Sizes whose raster libcups would make a pixel short (truncating hundredths of a millimetre
+  // × dpi) if the paper were not sized for it.
+  struct Case {
+    double widthMm;
+    double heightMm;
+    int width;
+    int height;
+  };
+  const Case cases[] = {{50, 20, 400, 160}, {30, 15, 240, 120}};
+  for (const Case& c : cases) {
+    const std::string jobName = keptJobName("whole") + "w" + std::to_string(c.width);
+    QImage page = testPage(c.width, c.height, 2);
+    // A black frame: the last column and row must arrive too.
+    for (int x = 0; x < c.width; ++x) {
+      page.setPixelColor(x, 0, Qt::black);
+      page.setPixelColor(x, c.height - 1, Qt::black);
+    }
+    for (int y = 0; y < c.height; ++y) {
+      page.setPixelColor(0, y, Qt::black);
+      page.setPixelColor(c.width - 1, y, Qt::black);
+    }
+    const std::string log =
+        ok("print_bitmaps", Json{{"job",
+                                  {{"printer", "kestrel-label"},
+                                   {"job_name", jobName},
+                                   {"width_mm", c.widthMm},
+                                   {"height_mm", c.heightMm},
+                                   {"sharp", true},
+                                   {"pages", {{{"png_base64", pngBase64(page)}}}}}}});
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    EXPECT_NE(log.find("printable=" + size + " dest=(0,0," + std::to_string(c.width) + "," +
+                       std::to_string(c.height) + ")"),
+              std::string::npos)
+        << log;
+    const std::vector<RasterPage> raster = receivedRaster(jobName);
+    ASSERT_EQ(raster.size(), 1u) << c.width;
+    EXPECT_EQ(raster[0].header.cupsWidth, unsigned(c.width));
+    EXPECT_EQ(raster[0].header.cupsHeight, unsigned(c.height));
+    expectPagesMatch(raster, {page}, std::nullopt);
+  }
 }
 
 TEST_F(CupsPrintTest, PrintBitmapsInGreyAndTurnedForTheRoll) {

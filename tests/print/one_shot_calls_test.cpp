@@ -107,6 +107,32 @@ TEST_F(OneShotCallsTest, DirectCalibrationPageIsOneLabelOfCommands) {
   EXPECT_TRUE(tsplBytes.contains("DENSITY 12"));
 }
 
+TEST_F(OneShotCallsTest, DirectCalibrationPagePrintsWithTheJobsCommandSettings) {
+  // The page checks the job's darkness, speed and offsets, so it must carry exactly those.
+  settings.printerDpi = 203;
+  settings.darkness = 5;
+  settings.speed = 3;
+  settings.offsetXMm = 2;  // 16 dots at 203 dpi
+  settings.offsetYMm = 1;  // 8 dots
+  settings.gapMm = 2.5;
+  settings.mode = QStringLiteral("zpl");
+  auto zpl = calibrationPageCall(context());
+  ASSERT_TRUE(zpl.ok());
+  const QByteArray zplBytes = rawBytes(zpl.value());
+  EXPECT_TRUE(zplBytes.contains("^PR3")) << zplBytes.left(200).toStdString();
+  EXPECT_TRUE(zplBytes.contains("~SD10"));
+  EXPECT_TRUE(zplBytes.contains("^FO16,8^GFA,"));
+
+  settings.mode = QStringLiteral("tspl");
+  auto tspl = calibrationPageCall(context());
+  ASSERT_TRUE(tspl.ok());
+  const QByteArray tsplBytes = rawBytes(tspl.value());
+  EXPECT_TRUE(tsplBytes.contains("SPEED 3"));
+  EXPECT_TRUE(tsplBytes.contains("DENSITY 5"));
+  EXPECT_TRUE(tsplBytes.contains("GAP 2.5 mm,0 mm"));
+  EXPECT_TRUE(tsplBytes.contains("BITMAP 16,8,")) << tsplBytes.left(200).toStdString();
+}
+
 TEST_F(OneShotCallsTest, MediaSensingAndMissingPrinter) {
   settings.mode = QStringLiteral("tspl");
   auto sense = mediaSenseCall(context());

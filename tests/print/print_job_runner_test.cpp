@@ -6,6 +6,8 @@
 #include "host/print_fixture.h"
 #include "print_job_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -86,24 +88,53 @@ TEST_F(PrintJobRunnerTest, SignalsArriveOnTheWindowThreadInOrder) {
   EXPECT_EQ(spooler->documents().size(), 1u);
 }
 
-TEST_F(PrintJobRunnerTest, CommandFileIsSavedOnTheWindowThread) {
+TEST_F(PrintJobRunnerTest, CommandFilePathIsChosenOnTheWindowThreadAndWrittenByTheJob) {
   PrintJobRunner runner(host);
   QTemporaryDir folder;
   const QString path = folder.filePath(u"out.zpl"_s);
-  bool savedOnWindowThread = false;
+  bool chosenOnWindowThread = false;
+  bool writtenBeforeTheChoice = true;
   QSignalSpy finished(&runner, &PrintJobRunner::finished);
   PrintJobRequest r = request(3);
   r.action = JobAction::CommandFile;
   r.commandLanguage = u"zpl"_s;
+  QByteArray spooled;
   ASSERT_TRUE(runner.start(r, committer(), [&](const CommandFileOffer& offer) {
-    savedOnWindowThread = QThread::currentThread() == runner.thread();
-    return saveCommandFileTo(path)(offer);
+    chosenOnWindowThread = QThread::currentThread() == runner.thread();
+    // The window only answers with a path: nothing is written until it has answered.
+    writtenBeforeTheChoice = QFile::exists(path);
+    QFile spool(offer.spoolPath);
+    if (spool.open(QIODevice::ReadOnly)) spooled = spool.readAll();
+    return std::optional<QString>(path);
   }));
   ASSERT_TRUE(finished.wait(60000));
-  EXPECT_TRUE(savedOnWindowThread);
-  EXPECT_TRUE(finished.at(0).at(0).value<JobResult>().ok());
-  EXPECT_TRUE(QFile::exists(path));
+  EXPECT_TRUE(chosenOnWindowThread);
+  EXPECT_FALSE(writtenBeforeTheChoice);
+  const JobResult result = finished.at(0).at(0).value<JobResult>();
+  EXPECT_TRUE(result.ok()) << result.message.toStdString();
+  EXPECT_EQ(result.savedPath, QDir::toNativeSeparators(path));
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(spooled.isEmpty());
+  EXPECT_EQ(saved.readAll(), spooled);
   EXPECT_EQ(commits, 1);
+}
+
+TEST_F(PrintJobRunnerTest, CommandFileThatCannotBeWrittenFailsTheJob) {
+  PrintJobRunner runner(host);
+  QTemporaryDir folder;
+  QSignalSpy finished(&runner, &PrintJobRunner::finished);
+  PrintJobRequest r = request(2);
+  r.action = JobAction::CommandFile;
+  r.commandLanguage = u"zpl"_s;
+  ASSERT_TRUE(runner.start(r, committer(), [&](const CommandFileOffer&) {
+    return std::optional<QString>(folder.filePath(u"missing/folder/out.zpl"_s));
+  }));
+  ASSERT_TRUE(finished.wait(60000));
+  const JobResult result = finished.at(0).at(0).value<JobResult>();
+  EXPECT_FALSE(result.ok());
+  EXPECT_TRUE(result.message.startsWith(u"保存失败: "_s)) << result.message.toStdString();
+  EXPECT_EQ(commits, 0);
 }
 
 TEST_F(PrintJobRunnerTest, ClosedWindowStopsFollowingAndTheJobStillCommits) {

@@ -6,8 +6,10 @@
 
 #include "data/data_source.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QSignalSpy>
 
 namespace kestrel::ui {
 namespace {
@@ -95,7 +97,17 @@ TEST_F(PrintDialogJobTest, CommandFilesAreSavedWhereTheUserChose) {
   click("advancedToggle");
   const QString path = dir.filePath(QStringLiteral("labels.tspl"));
   dialogs->queueAnswer(path);
+  QSignalSpy finished(dialog.get(), &PrintDialog::jobFinished);
   runJob("commandFileButton");
+  // The finished signal carries the job's record, as the print history keeps it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 20000));
+  ASSERT_EQ(finished.count(), 1);
+  const auto record = finished.at(0).at(0).value<print::JobResult>();
+  EXPECT_TRUE(record.ok());
+  EXPECT_EQ(record.action, print::JobAction::CommandFile);
+  EXPECT_EQ(record.labels, 3);
+  EXPECT_EQ(record.savedPath, QDir::toNativeSeparators(path));
+  EXPECT_EQ(record.message, labelText("resultLine"));
   EXPECT_EQ(dialogs->lastSaveName, store.current().name + QStringLiteral(".tspl"));
   EXPECT_EQ(find<QLabel>("resultLine")->property("ok"), true);
   QFile file(path);

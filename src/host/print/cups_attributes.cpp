@@ -262,6 +262,17 @@ bool hasSizeRange(ipp_t* attrs) {
   return false;
 }
 
+MediaSize wholePixelMedia(const MediaSize& media, int dpiX, int dpiY) {
+  auto exact = [](int hundredths, int dpi) {
+    if (hundredths <= 0 || dpi <= 0) return hundredths;
+    const qint64 pixels = (qint64(hundredths) * dpi + 1270) / 2540;
+    // The smallest size s with s × dpi / 2540 ≥ pixels; below 2540 dpi it also stays under
+    // pixels + 1, so the truncation gives exactly `pixels`.
+    return int((pixels * 2540 + dpi - 1) / dpi);
+  };
+  return MediaSize{exact(media.width, dpiX), exact(media.length, dpiY)};
+}
+
 bool takesSize(ipp_t* attrs, const MediaSize& wanted) {
   ipp_attribute_t* sizes =
       ippFindAttribute(attrs, "media-size-supported", IPP_TAG_BEGIN_COLLECTION);

@@ -39,6 +39,11 @@ std::optional<MediaSize> paperSize(qint16 paperId);
 // Whether the queue takes that size: a listed size within 1 mm, or inside a supported range.
 bool takesSize(ipp_t* attrs, const MediaSize& size);
 bool hasSizeRange(ipp_t* attrs);
+// The paper size whose raster at that resolution has exactly the paper's whole-pixel size
+// (rounded to the nearest pixel). libcups sizes a page raster by truncating
+// hundredths × dpi / 2540, so 60 mm at 203 dpi would give 479 pixels instead of 480; the size
+// returned is the smallest whose truncation lands on the rounded count.
+MediaSize wholePixelMedia(const MediaSize& media, int dpiX, int dpiY);
 QList<std::pair<int, int>> supportedResolutions(ipp_t* attrs);
 std::optional<std::pair<int, int>> defaultResolution(ipp_t* attrs);
 

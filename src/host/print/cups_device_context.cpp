@@ -257,10 +257,18 @@ std::unique_ptr<DeviceContext> createCupsDeviceContext(const QString& printer,
   if (!attrs) return nullptr;
   const std::optional<PageSetup> setup = pageSetup(attrs.value().get(), mode);
   if (!setup) return nullptr;
-  pwg_media_t* media = pwgMediaForSize(setup->media.width, setup->media.length);
-  if (!media) return nullptr;
+  // The raster must have the page's whole-pixel size, or every page would be scaled into a
+  // raster a pixel short and lose its last column or row.
+  const MediaSize size = wholePixelMedia(setup->media, setup->dpiX, setup->dpiY);
+  const pwg_media_t* named = pwgMediaForSize(size.width, size.length);
+  if (!named) return nullptr;
+  // pwgMediaForSize snaps to a standard size within half a millimetre: keep its name but the
+  // exact dimensions.
+  pwg_media_t media = *named;
+  media.width = size.width;
+  media.length = size.length;
   cups_page_header2_t header;
-  if (!cupsRasterInitPWGHeader(&header, media, setup->rasterType.constData(), setup->dpiX,
+  if (!cupsRasterInitPWGHeader(&header, &media, setup->rasterType.constData(), setup->dpiX,
                                setup->dpiY, "one-sided", "normal")) {
     return nullptr;
   }

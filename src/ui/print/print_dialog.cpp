@@ -6,6 +6,7 @@
 #include "document/sheet_layout.h"
 #include "host/key_value_store.h"
 #include "print/printer_choice.h"
+#include "print/printer_derived_settings.h"
 
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -148,19 +149,8 @@ void PrintDialog::selectPrinter(const QString& name) {
 }
 
 void PrintDialog::applyPrinterDerived() {
-  const std::optional<print::PrinterProfile> profile = currentProfile();
-  if (profile) {
-    settings_.offsetXMm = profile->offsetXMm;
-    settings_.offsetYMm = profile->offsetYMm;
-  }
-  settings_.printerDpi = print::printerDpiFor(
-      profile, caps_, currentPrinter(), settings_.printerDpi > 0 ? settings_.printerDpi : 203);
-  const document::MediaSettings media = document::completeMedia(store_.current());
-  settings_.gapMm = std::clamp(std::isfinite(media.gapMm) ? media.gapMm : 2.0, 0.0, 20.0);
-  settings_.speed =
-      int(std::lround(std::clamp(std::isfinite(media.speed) ? media.speed : 0, 0.0, 14.0)));
-  if (std::isfinite(media.darkness) && media.darkness >= 0)
-    settings_.darkness = int(std::lround(std::min(media.darkness, 15.0)));
+  print::applyPrinterAndMedia(settings_, store_.current(), currentProfile(), caps_,
+                              currentPrinter());
 }
 
 void PrintDialog::startProbe() {

@@ -84,8 +84,9 @@ class PrintDialog : public QDialog {
   // The opening reads or a refresh have been applied.
   void loadFinished();
   void probeFinished();
-  // A job (print, PDF or command file) reached its end, status following included.
-  void jobFinished();
+  // A job (print, PDF or command file) reached its end, status following included; the record
+  // is what the print history keeps.
+  void jobFinished(const kestrel::print::JobResult& result);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -152,7 +153,7 @@ class PrintDialog : public QDialog {
   // Jobs and one-shot printer commands (print_dialog_jobs.cpp).
   print::PrintJobRequest jobRequest(print::JobAction action) const;
   void startJob(print::JobAction action);
-  host::Result<std::optional<QString>> saveCommandFileOffer(const print::CommandFileOffer& offer);
+  std::optional<QString> chooseCommandFilePath(const print::CommandFileOffer& offer);
   void showProgress(const print::JobProgress& progress);
   void jobReported(const print::JobResult& result);
   void jobEnded(const print::JobResult& result);

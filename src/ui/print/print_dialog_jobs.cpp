@@ -100,7 +100,7 @@ void PrintDialog::startJob(print::JobAction action) {
   showProgress({print::JobPhase::Prepare, 0, selectedRowCount()});
   const bool started = jobs_->start(
       jobRequest(action), print::counterCommitterFor(store_),
-      [this](const print::CommandFileOffer& offer) { return saveCommandFileOffer(offer); });
+      [this](const print::CommandFileOffer& offer) { return chooseCommandFilePath(offer); });
   if (!started) {
     progress_->hide();
     progressLabel_->hide();
@@ -123,18 +123,10 @@ void PrintDialog::saveCommandFile() {
   startJob(print::JobAction::CommandFile);
 }
 
-host::Result<std::optional<QString>> PrintDialog::saveCommandFileOffer(
-    const print::CommandFileOffer& offer) {
-  if (!services_.dialogs) return std::optional<QString>();
-  const std::optional<QString> path = services_.dialogs->saveFile(offer.defaultName, offer.filter);
-  if (!path) return std::optional<QString>();  // cancelled: the job ends silently
-  host::FileAccess disk;
-  host::FileAccess& files = services_.files ? *services_.files : disk;
-  host::Result<QByteArray> bytes = disk.readFile(offer.spoolPath);
-  if (!bytes) return host::Failure{bytes.error()};
-  if (auto written = files.writeFile(*path, bytes.value()); !written)
-    return host::Failure{written.error()};
-  return std::optional<QString>(*path);
+std::optional<QString> PrintDialog::chooseCommandFilePath(const print::CommandFileOffer& offer) {
+  // Only the choice is made here; the job writes the file on its own thread.
+  if (!services_.dialogs) return std::nullopt;
+  return services_.dialogs->saveFile(offer.defaultName, offer.filter);
 }
 
 void PrintDialog::showProgress(const print::JobProgress& progress) {
@@ -162,7 +154,7 @@ void PrintDialog::jobEnded(const print::JobResult& result) {
   if (result.outcome != print::JobOutcome::Cancelled && !result.message.isEmpty())
     showResult(result.message, result.ok());
   refreshButtons();
-  emit jobFinished();
+  emit jobFinished(result);
 }
 
 print::OneShotContext PrintDialog::oneShotContext() const {
