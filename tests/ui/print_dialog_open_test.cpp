@@ -3,7 +3,8 @@
 #include "print_dialog_fixture.h"
 
 #include "data/data_source.h"
-#include "ui/print/sheet_preview.h"
+#include "ui/properties/number_field.h"
+#include "ui/sheet/sheet_preview.h"
 
 #include <QSpinBox>
 
@@ -148,10 +149,10 @@ TEST_F(PrintDialogOpenTest, SheetSummaryCountsPagesAndTheStartCell) {
   EXPECT_EQ(labelText("previewSizes"), QStringLiteral("标签 60 × 40 mm · 纸张 180 × 160 mm"));
 
   // Clicking the fifth cell starts there: 8 labels on the first page, 22 on two more.
-  auto* preview = find<PrintSheetPreview>("sheetPreview");
+  auto* preview = find<SheetPreview>("sheetPreview");
   QTest::mouseClick(preview, Qt::LeftButton, {}, preview->cellRect(4).center().toPoint());
   EXPECT_EQ(dialog->settings().startSlot, 5);
-  EXPECT_EQ(find<QSpinBox>("startSlot")->value(), 5);
+  EXPECT_EQ(find<NumberField>("startSlot")->value(), 5);
   EXPECT_EQ(labelText("summary"),
             QStringLiteral("共 30 张标签，3 页（每页最多 12 张），首页从第 5 格"));
 

@@ -3,13 +3,14 @@
 #include "properties_fixture.h"
 
 #include "document/sheet_layout.h"
+#include "document/template_codec.h"
 #include "ui/properties/media_section.h"
 #include "ui/properties/multi_selection_page.h"
 #include "ui/properties/number_field.h"
-#include "ui/properties/sheet_layout_editor.h"
-#include "ui/properties/sheet_preview.h"
 #include "ui/properties/template_page.h"
 #include "ui/properties/text_fields.h"
+#include "ui/sheet/sheet_layout_editor.h"
+#include "ui/sheet/sheet_preview.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -113,7 +114,7 @@ TEST_F(PropertiesTemplateTest, StartCellInThePrintDialogsEditor) {
   t.sheet.cols = 5;
   t.sheet.rows = 2;
   store.loadTemplate(t);
-  SheetLayoutEditor editor(store, messages, {QSize(280, 360), true});
+  SheetLayoutEditor editor(store, messages, {.previewBox = QSize(280, 360), .startCell = true});
   editor.resize(300, 600);
   editor.show();
   QList<int> chosen;
@@ -132,6 +133,39 @@ TEST_F(PropertiesTemplateTest, StartCellInThePrintDialogsEditor) {
   EXPECT_EQ(start->text(), QStringLiteral("4"));
   typeAndEnter(start, QStringLiteral("99"));
   EXPECT_EQ(editor.startCell(), 10);
+}
+
+TEST_F(PropertiesTemplateTest, EachSheetFieldEditIsOneUndoStep) {
+  store.setSheet(Json{{"mode", "sheet"}, {"cols", 2}, {"rows", 3}});
+  SheetLayoutEditor* sheet = page()->sheetEditor();
+  struct Case {
+    const char* key;
+    const char* typed;
+    double stored;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"gapXMm", "2.5", 2.5, "2.5"},
+      {"gapYMm", "1.256", 1.26, "1.26"},
+      {"marginRightMm", "300", 200, "200"},
+      {"marginBottomMm", "7", 7, "7"},
+      {"rows", "4.4", 4, "4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    NumberField* field = sheet->field(QString::fromLatin1(c.key));
+    ASSERT_NE(field, nullptr);
+    const qsizetype before = steps();
+    typeAndEnter(field, QString::fromLatin1(c.typed));
+    EXPECT_EQ(document::sheetToJson(tpl().sheet)[c.key].get<double>(), c.stored);
+    EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(steps(), before + 1);
+    typeAndEnter(field, QString::fromLatin1(c.shown));  // the same value writes nothing
+    EXPECT_EQ(steps(), before + 1);
+    store.undo();
+    EXPECT_EQ(steps(), before);
+    EXPECT_NE(sheet->field(QString::fromLatin1(c.key))->text(), QString::fromLatin1(c.shown));
+  }
 }
 
 TEST_F(PropertiesTemplateTest, MediaSettings) {

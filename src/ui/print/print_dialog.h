@@ -33,6 +33,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -52,8 +53,8 @@ class PrintJobRunner;
 
 namespace kestrel::ui {
 
-class PrintSheetPreview;
-class SheetSection;
+class SheetLayoutEditor;
+class SheetPreview;
 
 class PrintDialog : public QDialog {
   Q_OBJECT
@@ -131,6 +132,7 @@ class PrintDialog : public QDialog {
   void alignFieldLabels();
   QWidget* buildPrinterRows(QWidget* parent);
   QWidget* buildOutputRows(QWidget* parent);
+  QWidget* buildSheetSection(QWidget* parent);
   QWidget* buildMediaRows(QWidget* parent);
   QWidget* buildOffsetRows(QWidget* parent);
   QWidget* buildAdvanced(QWidget* parent);
@@ -214,7 +216,8 @@ class PrintDialog : public QDialog {
   QWidget* printerDpiRow_;
   QLabel* printerDpiLabel_;
   QComboBox* printerDpiBox_;
-  SheetSection* sheetSection_;
+  QGroupBox* sheetBox_;
+  SheetLayoutEditor* sheetEditor_;
   QWidget* mediaRows_;
   QLabel* darknessLabel_;
   QSpinBox* darkness_;
@@ -252,7 +255,7 @@ class PrintDialog : public QDialog {
   QVBoxLayout* checkLayout_;
   QLabel* summary_;
   QLabel* previewImage_;
-  PrintSheetPreview* sheetPreview_;
+  SheetPreview* sheetPreview_;
   QLabel* previewCaption_;
   QLabel* previewSizes_;
   QProgressBar* progress_;

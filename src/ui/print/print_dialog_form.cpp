@@ -3,14 +3,15 @@
 #include "ui/print/print_dialog.h"
 
 #include "print/print_job_runner.h"
-#include "ui/print/sheet_preview.h"
-#include "ui/print/sheet_section.h"
+#include "ui/sheet/sheet_layout_editor.h"
+#include "ui/sheet/sheet_preview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -128,8 +129,7 @@ void PrintDialog::buildForm() {
   formLayout->addWidget(buildPrinterRows(form));
   formLayout->addWidget(buildOutputRows(form));
   formLayout->addWidget(buildRowSelection(form));
-  sheetSection_ = new SheetSection(store_, messages_, form);
-  formLayout->addWidget(sheetSection_);
+  formLayout->addWidget(buildSheetSection(form));
   formLayout->addWidget(buildMediaRows(form));
   formLayout->addWidget(buildOffsetRows(form));
   formLayout->addWidget(buildAdvanced(form));
@@ -261,6 +261,22 @@ QWidget* PrintDialog::buildRowSelection(QWidget* parent) {
   return rowSelection_;
 }
 
+// The framed layout section: the sheet layout editor with the dialog's texts, the start cell
+// (a print setting, reported to the dialog, not stored in the template) and the page-printer
+// hint. The page itself shows in the preview column.
+QWidget* PrintDialog::buildSheetSection(QWidget* parent) {
+  sheetBox_ = new QGroupBox(parent);
+  sheetBox_->setObjectName(QStringLiteral("sheetSection"));
+  auto* layout = new QVBoxLayout(sheetBox_);
+  SheetLayoutEditor::Options options;
+  options.texts = &SheetEditorTexts::printDialog();
+  options.preview = false;
+  options.startCell = true;
+  sheetEditor_ = new SheetLayoutEditor(store_, messages_, options, sheetBox_);
+  layout->addWidget(sheetEditor_);
+  return sheetBox_;
+}
+
 QWidget* PrintDialog::buildMediaRows(QWidget* parent) {
   mediaRows_ = new QWidget(parent);
   mediaRows_->setObjectName(QStringLiteral("mediaRows"));
@@ -368,7 +384,7 @@ QWidget* PrintDialog::buildAdvanced(QWidget* parent) {
 
 QWidget* PrintDialog::buildPreview(QWidget* parent) {
   auto* column = new QWidget(parent);
-  column->setFixedWidth(int(PrintSheetPreview::kBox.width()) + 60);
+  column->setFixedWidth(int(SheetPreview::kDefaultBox.width()) + 60);
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
@@ -376,13 +392,14 @@ QWidget* PrintDialog::buildPreview(QWidget* parent) {
   frame->setObjectName(QStringLiteral("previewFrame"));
   frame->setStyleSheet(QStringLiteral(
       "#previewFrame { background: #f3f4f6; border: 1px solid #e5e7eb; border-radius: 6px; }"));
-  frame->setMinimumHeight(int(PrintSheetPreview::kBox.height()) + 24);
+  frame->setMinimumHeight(int(SheetPreview::kDefaultBox.height()) + 24);
   auto* frameLayout = new QVBoxLayout(frame);
   previewImage_ = new QLabel(frame);
   previewImage_->setObjectName(QStringLiteral("previewImage"));
   previewImage_->setAlignment(Qt::AlignCenter);
-  sheetPreview_ = new PrintSheetPreview(frame);
+  sheetPreview_ = new SheetPreview(frame);
   sheetPreview_->setObjectName(QStringLiteral("sheetPreview"));
+  sheetPreview_->setInteractive(true);
   frameLayout->addWidget(previewImage_, 1, Qt::AlignCenter);
   frameLayout->addWidget(sheetPreview_, 1, Qt::AlignCenter);
   layout->addWidget(frame);
@@ -520,17 +537,15 @@ void PrintDialog::connectForm() {
     refreshChecksAndSummary();
     schedulePreview();
   });
-  connect(sheetSection_, &SheetSection::startSlotChanged, this, [this](int slot) {
-    settings_.startSlot = slot;
+  // A typed start cell and a clicked cell both go through the layout editor, which reports
+  // the cell when it changed.
+  connect(sheetEditor_, &SheetLayoutEditor::startCellChanged, this, [this](int cell) {
+    settings_.startSlot = cell;
     refreshChecksAndSummary();
     schedulePreview();
   });
-  connect(sheetPreview_, &PrintSheetPreview::cellClicked, this, [this](int index) {
-    settings_.startSlot = index + 1;
-    sheetSection_->setStartSlot(settings_.startSlot);
-    refreshChecksAndSummary();
-    schedulePreview();
-  });
+  connect(sheetPreview_, &SheetPreview::startCellChosen, sheetEditor_,
+          &SheetLayoutEditor::chooseStartCell);
   connect(jobs_, &print::PrintJobRunner::progressChanged, this, &PrintDialog::showProgress);
   connect(jobs_, &print::PrintJobRunner::reported, this, &PrintDialog::jobReported);
   connect(
@@ -544,7 +559,7 @@ void PrintDialog::connectForm() {
 
   auto documentChanged = [this] {
     if (!loaded_) return;
-    sheetSection_->refresh();
+    sheetEditor_->refresh();
     refreshForm();
     schedulePreview();
   };
@@ -594,7 +609,8 @@ void PrintDialog::retranslate() {
   closeButton_->setText(m(u"printClose"));
   historyButton_->setText(m(u"printHistory"));
   sheetPreview_->setTexts(m(u"printCellSkipped"), m(u"printSheetStartCell"));
-  sheetSection_->retranslate();
+  sheetBox_->setTitle(m(u"printSheetTitle"));
+  sheetEditor_->retranslate();
   alignFieldLabels();
   refreshPrinterList();
   refreshForm();

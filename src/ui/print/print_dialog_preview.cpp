@@ -8,7 +8,7 @@
 #include "print/label_list.h"
 #include "print/printer_info.h"
 #include "render/label_renderer.h"
-#include "ui/print/sheet_preview.h"
+#include "ui/sheet/sheet_preview.h"
 
 #include <QFutureWatcher>
 #include <QLabel>
@@ -75,7 +75,7 @@ void PrintDialog::renderPreview() {
     previewCaption_->setText(
         pages > 1 ? m(u"printPreviewSheetPages", {{QStringLiteral("n"), QString::number(pages)}})
                   : m(u"printPreviewSheet"));
-    sheetPreview_->setSheet(g);
+    sheetPreview_->setSheetGeometry(g);
     sheetPreview_->setJob(labels, start);
   } else {
     const int row = allRows_ || !hasData() ? 1 : std::max(1, settings_.rangeFrom);
@@ -98,7 +98,7 @@ void PrintDialog::renderPreview() {
     if (serial != previewSerial_) return;  // overtaken by a newer preview
     const PreviewResult result = watcher->result();
     if (sheet) {
-      sheetPreview_->setImages(result.images);
+      sheetPreview_->setCellPictures(result.images);
     } else {
       previewImage_->setPixmap(framedLabel(result.images.value(0)));
     }

@@ -8,7 +8,7 @@
 #include "print/printer_choice.h"
 #include "print/printer_info.h"
 #include "ui/print/print_texts.h"
-#include "ui/print/sheet_section.h"
+#include "ui/sheet/sheet_layout_editor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,8 +95,8 @@ void PrintDialog::refreshForm() {
     offsetY_->setValue(settings_.offsetYMm);
   }
   const std::optional<print::PrinterInfo> printer = currentPrinter();
-  sheetSection_->setPagePrinter(printer && !printer->isVirtual && !print::isLabelPrinter(*printer));
-  sheetSection_->setStartSlot(settings_.startSlot);
+  sheetEditor_->setPagePrinter(printer && !printer->isVirtual && !print::isLabelPrinter(*printer));
+  sheetEditor_->setStartCell(settings_.startSlot);
 
   const std::optional<print::PrinterProfile> profile = currentProfile();
   setComboData(monoBox_, profile ? profile->mono : QString());

@@ -116,6 +116,7 @@ QLabel* PanelForm::section(const QString& title, QWidget* trailing) {
 QWidget* PanelForm::row(const QString& label, QWidget* field, const QString& unit) {
   auto* row = new QWidget(page_);
   auto* caption = makeFieldLabel(label, row);
+  captions_.append(caption);
   const bool above = caption->sizeHint().width() > kLabelWidth;
   field->setParent(row);
   fitField(field);
@@ -147,6 +148,7 @@ QWidget* PanelForm::pair(const QString& label1, QWidget* field1, const QString& 
   auto* layout = rowLayout(row);
   auto add = [&](const QString& label, QWidget* field, const QString& unit, bool first) {
     auto* caption = makeFieldLabel(label, row);
+    captions_.append(caption);
     caption->setFixedWidth(first ? kLabelWidth : kPairLabelWidth);
     field->setParent(row);
     fitField(field);

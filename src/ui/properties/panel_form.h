@@ -51,11 +51,15 @@ class PanelForm {
   void addStretch();
 
   QVBoxLayout* layout() const { return layout_; }
+  // The captions of the rows and pairs in the order they were added, for new texts after a
+  // language switch.
+  const QList<QLabel*>& captions() const { return captions_; }
 
  private:
   QWidget* page_;
   QVBoxLayout* layout_;
   int sections_ = 0;
+  QList<QLabel*> captions_;
 };
 
 // A caption for the label column (right side of a row); exposed for tests and screenshots.

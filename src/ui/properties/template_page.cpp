@@ -8,8 +8,8 @@
 #include "ui/properties/media_section.h"
 #include "ui/properties/number_field.h"
 #include "ui/properties/panel_form.h"
-#include "ui/properties/sheet_layout_editor.h"
 #include "ui/properties/text_fields.h"
+#include "ui/sheet/sheet_layout_editor.h"
 
 #include <QComboBox>
 #include <QStandardItemModel>

@@ -185,11 +185,6 @@ constexpr MessageEntry kEntries[] = {
      u"There is no separate paper choice. With zero margins and one column and row, the paper is "
      u"the label."},
     {u"printSheetPerPage", u"每页 {n} 张（{c} 列 × {r} 行）", u"{n} per page ({c} × {r})"},
-    {u"printPaperA4", u"A4（210×297）", u"A4 (210×297)"},
-    {u"printPaperA4l", u"A4 横向（297×210）", u"A4 landscape (297×210)"},
-    {u"printPaperA5", u"A5（148×210）", u"A5 (148×210)"},
-    {u"printPaperA5l", u"A5 横向（210×148）", u"A5 landscape (210×148)"},
-    {u"printPaperLetter", u"Letter（215.9×279.4）", u"Letter (215.9×279.4)"},
 };
 
 }  // namespace

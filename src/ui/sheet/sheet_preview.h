@@ -1,6 +1,8 @@
-// A sheet page drawn to scale with its label cells: the cells a job's labels land on (with
-// their number or preview picture), the start cell, and the cells skipped before it. When
-// interactive, clicking a cell makes it the start cell.
+// The first page of a sheet layout drawn to scale: every cell at its place, the labels of a job
+// that land on the first page (their pictures when supplied, else their numbers), the cells
+// skipped before the start cell, and the start cell itself. The template properties show it
+// small and passive; the print dialog shows it large, with rendered labels, and lets a click on
+// a cell choose the start cell.
 #pragma once
 
 #include "document/sheet_layout.h"
@@ -15,6 +17,8 @@ class SheetPreview : public QWidget {
   Q_OBJECT
 
  public:
+  // The largest size the page is drawn at unless the caller gives its own box.
+  static constexpr QSize kDefaultBox{280, 360};
   // Numbers and "跳过" are drawn only in cells at least this big on screen.
   static constexpr QSizeF kMinTextCell{18, 14};
 
@@ -25,6 +29,7 @@ class SheetPreview : public QWidget {
   void setBox(QSize box);
   // A job of `labels` labels starting at `startCell` (from 1); 0 labels shows plain cells.
   void setJob(int labels, int startCell);
+  // Cells take clicks (and show the hand cursor and the tool tip).
   void setInteractive(bool interactive);
   // Texts drawn in skipped cells and shown over cells when interactive.
   void setTexts(const QString& skipped, const QString& cellToolTip);
@@ -37,6 +42,7 @@ class SheetPreview : public QWidget {
   QRectF cellRect(int cell) const;
   // The cell under a point, or -1.
   int cellAt(QPointF point) const;
+  int startCell() const { return startCell_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -48,13 +54,14 @@ class SheetPreview : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
   QRectF pageRect() const;
 
   document::SheetGeometry geometry_;
-  QSize box_{280, 360};
+  QSize box_ = kDefaultBox;
   int labels_ = 0;
   int startCell_ = 1;
   bool interactive_ = false;

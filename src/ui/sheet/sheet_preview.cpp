@@ -1,5 +1,5 @@
-// Sheet page preview.
-#include "ui/properties/sheet_preview.h"
+// Painting and hit-testing of the sheet preview.
+#include "ui/sheet/sheet_preview.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -13,6 +13,10 @@ namespace kestrel::ui {
 
 namespace {
 
+// The page sits one unit in from the top left and casts a shadow this far to the bottom right.
+constexpr double kShadow = 2;
+
+const QColor kShadowColour(0, 0, 0, 40);
 const QColor kPageBorder(0x9c, 0xa3, 0xaf);
 const QColor kCellBorder(0xc7, 0xcd, 0xd4);
 const QColor kFilledFill(0xdb, 0xea, 0xfe);
@@ -29,6 +33,7 @@ SheetPreview::SheetPreview(QWidget* parent) : QWidget(parent) {
 
 void SheetPreview::setSheetGeometry(const document::SheetGeometry& geometry) {
   geometry_ = geometry;
+  startCell_ = std::clamp(startCell_, 1, std::max(1, geometry_.perPage));
   updateGeometry();
   update();
 }
@@ -47,7 +52,9 @@ void SheetPreview::setJob(int labels, int startCell) {
 
 void SheetPreview::setInteractive(bool interactive) {
   interactive_ = interactive;
-  setCursor(interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  // The hand cursor follows the pointer over the cells only.
+  setMouseTracking(interactive);
+  if (!interactive) unsetCursor();
 }
 
 void SheetPreview::setTexts(const QString& skipped, const QString& cellToolTip) {
@@ -75,14 +82,16 @@ double SheetPreview::scale() const {
 
 QSize SheetPreview::sizeHint() const {
   const double s = scale();
-  return {static_cast<int>(std::ceil(geometry_.sheet.sheetWidthMm * s)) + 2,
-          static_cast<int>(std::ceil(geometry_.sheet.sheetHeightMm * s)) + 2};
+  const int room = 1 + int(kShadow);
+  return {int(std::ceil(geometry_.sheet.sheetWidthMm * s)) + room,
+          int(std::ceil(geometry_.sheet.sheetHeightMm * s)) + room};
 }
 
 QRectF SheetPreview::pageRect() const {
   const double s = scale();
   const QSizeF page(geometry_.sheet.sheetWidthMm * s, geometry_.sheet.sheetHeightMm * s);
-  return QRectF(QPointF((width() - page.width()) / 2, 1), page);
+  // Centred across the width the layout gives; at the top when taller than the hint.
+  return QRectF(QPointF(std::max(1.0, (width() - page.width() - kShadow) / 2), 1), page);
 }
 
 QRectF SheetPreview::cellRect(int cell) const {
@@ -101,7 +110,9 @@ int SheetPreview::cellAt(QPointF point) const {
 void SheetPreview::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF page = pageRect();
+  painter.fillRect(page.translated(kShadow, kShadow), kShadowColour);
   painter.setPen(kPageBorder);
   painter.setBrush(Qt::white);
   painter.drawRect(page.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -109,6 +120,7 @@ void SheetPreview::paintEvent(QPaintEvent*) {
   const int perPage = geometry_.perPage;
   const int freeOnFirst = perPage - (startCell_ - 1);
   const int filled = std::min(labels_, freeOnFirst);
+  const bool showStart = interactive_ || labels_ > 0 || startCell_ > 1;
   QFont small = font();
   small.setPixelSize(10);
   painter.setFont(small);
@@ -117,10 +129,8 @@ void SheetPreview::paintEvent(QPaintEvent*) {
     const bool skipped = i < startCell_ - 1;
     const int label = i - (startCell_ - 1);  // 0-based label number in this cell
     const bool isFilled = !skipped && label < filled;
-    const bool isStart = i == startCell_ - 1 && (interactive_ || labels_ > 0);
     painter.setBrush(skipped ? kSkippedFill : (isFilled ? kFilledFill : QColor(Qt::white)));
-    QPen pen(isStart ? kStartBorder : (isFilled ? kFilledBorder : kCellBorder));
-    pen.setWidthF(isStart ? 1.5 : 1);
+    QPen pen(isFilled ? kFilledBorder : kCellBorder);
     if (skipped) pen.setStyle(Qt::DashLine);
     painter.setPen(pen);
     painter.drawRect(r);
@@ -141,6 +151,12 @@ void SheetPreview::paintEvent(QPaintEvent*) {
       painter.drawText(r, Qt::AlignCenter, skippedText_);
     }
   }
+  // Last, so a label's picture does not hide where the job starts.
+  if (showStart && perPage > 0) {
+    painter.setPen(QPen(kStartBorder, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(cellRect(startCell_ - 1).adjusted(1, 1, -1, -1));
+  }
 }
 
 void SheetPreview::mouseReleaseEvent(QMouseEvent* event) {
@@ -149,13 +165,21 @@ void SheetPreview::mouseReleaseEvent(QMouseEvent* event) {
   if (cell >= 0) emit startCellChosen(cell + 1);
 }
 
+void SheetPreview::mouseMoveEvent(QMouseEvent* event) {
+  if (interactive_)
+    setCursor(cellAt(event->position()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  QWidget::mouseMoveEvent(event);
+}
+
 bool SheetPreview::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
-    if (interactive_ && cellAt(help->pos()) >= 0 && !cellToolTip_.isEmpty())
+    if (interactive_ && cellAt(help->pos()) >= 0 && !cellToolTip_.isEmpty()) {
       QToolTip::showText(help->globalPos(), cellToolTip_, this);
-    else
+    } else {
       QToolTip::hideText();
+      event->ignore();
+    }
     return true;
   }
   return QWidget::event(event);
