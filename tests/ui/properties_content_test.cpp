@@ -161,14 +161,15 @@ TEST_F(PropertiesContentTest, CountersInThePreviewContinueFromTheirStoredPositio
   counter.digits = 3;
   tpl.counters.append(counter);
   store.loadTemplate(tpl);
-  const LabelElement e = add(ElementType::Text, Json{{"text", "No.{{序号}}"}});
+  add(ElementType::Text, Json{{"text", "No.{{序号}}"}});
   EXPECT_EQ(block()->previewText()->text(), QStringLiteral("No.001"));
   // A finished print job moves the stored position; the preview follows at once.
   const std::string key = document::toStd(
       document::counterStateKey(store.current().counters[0], store.current().id));
   store.commitCounterStates(Json{{key, {{"next", 57}}}});
   EXPECT_EQ(block()->previewText()->text(), QStringLiteral("No.057"));
-  EXPECT_EQ(steps(), 1);
+  // Counter positions are no edit of the label.
+  EXPECT_EQ(steps(), 0);
 }
 
 TEST_F(PropertiesContentTest, InsertListAppendsToTheContent) {
