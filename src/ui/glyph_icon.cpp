@@ -1,4 +1,4 @@
-// Glyph icons: vector pictures for the arrange, duplicate, delete and print glyphs, font
+// Glyph icons: vector pictures for the arrange, duplicate, delete, print, lock and eye glyphs, font
 // rendering for the others, painted on demand at the size and density asked for.
 #include "ui/glyph_icon.h"
 
@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <cmath>
 #include <functional>
 
 namespace kestrel::ui {
@@ -108,6 +109,52 @@ const QHash<QString, Drawing>& drawings() {
              {QPointF(3.6, 4.4), QPointF(12.4, 4.4), QPointF(11.5, 14.6), QPointF(4.5, 14.6)}));
          p.drawLine(QPointF(6.6, 7), QPointF(6.8, 12));
          p.drawLine(QPointF(9.4, 7), QPointF(9.2, 12));
+       }},
+      // Lock and unlock: a padlock with its shackle closed or lifted off one side.
+      {QStringLiteral("🔒"),
+       [](QPainter& p) {
+         const QColor ink = p.brush().color();
+         p.drawRoundedRect(QRectF(3, 7, 10, 7.5), 1.2, 1.2);
+         p.setBrush(Qt::NoBrush);
+         p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::FlatCap));
+         QPainterPath shackle;
+         shackle.moveTo(5.3, 7);
+         shackle.lineTo(5.3, 4.6);
+         shackle.arcTo(QRectF(5.3, 1.9, 5.4, 5.4), 180, -180);
+         shackle.lineTo(10.7, 7);
+         p.drawPath(shackle);
+       }},
+      {QStringLiteral("🔓"),
+       [](QPainter& p) {
+         const QColor ink = p.brush().color();
+         p.drawRoundedRect(QRectF(3, 7, 10, 7.5), 1.2, 1.2);
+         p.setBrush(Qt::NoBrush);
+         p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::FlatCap));
+         QPainterPath shackle;
+         shackle.moveTo(10.7, 7);
+         shackle.lineTo(10.7, 3.9);
+         shackle.arcTo(QRectF(10.7, 1.2, 5.4, 5.4), 180, -180);
+         p.drawPath(shackle);
+       }},
+      // Visible: an open eye. Hidden: a dotted ring where the eye was.
+      {QStringLiteral("👁"),
+       [](QPainter& p) {
+         const QColor ink = p.brush().color();
+         p.drawEllipse(QPointF(8, 8), 2.4, 2.4);
+         p.setBrush(Qt::NoBrush);
+         p.setPen(QPen(ink, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+         QPainterPath eye;
+         eye.moveTo(1, 8);
+         eye.quadTo(8, 1, 15, 8);
+         eye.quadTo(8, 15, 1, 8);
+         p.drawPath(eye);
+       }},
+      {QStringLiteral("◌"),
+       [](QPainter& p) {
+         for (int i = 0; i < 8; ++i) {
+           const double a = i * 3.14159265358979 / 4;
+           p.drawEllipse(QPointF(8 + 5.2 * std::cos(a), 8 + 5.2 * std::sin(a)), 0.85, 0.85);
+         }
        }},
       // Print: a printer with a sheet coming out.
       {QStringLiteral("🖨"),

@@ -2,6 +2,7 @@
 #include "ui/layers/layers_list.h"
 
 #include "data/substitution.h"
+#include "ui/glyph_icon.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@ QToolButton* rowButton(QWidget* parent) {
   button->setAutoRaise(true);
   button->setCheckable(true);
   button->setFixedSize(24, 22);
+  button->setIconSize(QSize(15, 15));
   button->setFocusPolicy(Qt::NoFocus);
   return button;
 }
@@ -58,11 +60,15 @@ LayerRow::LayerRow(LayersList& list, const document::LabelElement& element, cons
   layout->addLayout(texts, 1);
 
   lock_ = rowButton(this);
+  // The glyph is the button's text (read by screen readers); the icon draws it, since few
+  // desktop fonts have these pictographs.
   lock_->setText(element.locked ? QStringLiteral("🔒") : QStringLiteral("🔓"));
+  lock_->setIcon(glyphIcon(lock_->text()));
   lock_->setToolTip(messages(element.locked ? u"layersUnlock" : u"layersLock"));
   lock_->setChecked(element.locked);
   visible_ = rowButton(this);
   visible_->setText(element.visible ? QStringLiteral("👁") : QStringLiteral("◌"));
+  visible_->setIcon(glyphIcon(visible_->text()));
   visible_->setToolTip(messages(element.visible ? u"layersHide" : u"layersShow"));
   visible_->setChecked(!element.visible);
   const QString id = element.id;
