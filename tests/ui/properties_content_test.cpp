@@ -164,8 +164,8 @@ TEST_F(PropertiesContentTest, CountersInThePreviewContinueFromTheirStoredPositio
   add(ElementType::Text, Json{{"text", "No.{{序号}}"}});
   EXPECT_EQ(block()->previewText()->text(), QStringLiteral("No.001"));
   // A finished print job moves the stored position; the preview follows at once.
-  const std::string key = document::toStd(
-      document::counterStateKey(store.current().counters[0], store.current().id));
+  const std::string key =
+      document::toStd(document::counterStateKey(store.current().counters[0], store.current().id));
   store.commitCounterStates(Json{{key, {{"next", 57}}}});
   EXPECT_EQ(block()->previewText()->text(), QStringLiteral("No.057"));
   // Counter positions are no edit of the label.

@@ -197,9 +197,10 @@ void ElementCommonPart::showCondition(const LabelElement& e) {
     status_->setText(msg(u"propConditionError") + condition.error);
     setNoteStyle(status_, NoteStyle::Warning);
   } else {
-    status_->setText(msg(u"propConditionNow") +
-                     msg(context_.hasPreviewRow() ? u"propConditionRow" : u"propConditionDefaults") +
-                     msg(condition.shown ? u"propConditionShown" : u"propConditionHidden"));
+    status_->setText(
+        msg(u"propConditionNow") +
+        msg(context_.hasPreviewRow() ? u"propConditionRow" : u"propConditionDefaults") +
+        msg(condition.shown ? u"propConditionShown" : u"propConditionHidden"));
     setNoteStyle(status_, NoteStyle::Hint);
   }
   status_->show();
