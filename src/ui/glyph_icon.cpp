@@ -30,6 +30,15 @@ void vLine(QPainter& p, double x, double y1, double y2) {
   p.drawRect(QRectF(x - 0.6, y1, 1.2, y2 - y1));
 }
 
+// A padlock's body, filled, under its shackle, stroked.
+void padlock(QPainter& p, const QPainterPath& shackle) {
+  const QColor ink = p.brush().color();
+  p.drawRoundedRect(QRectF(3, 7, 10, 7.5), 1.2, 1.2);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::FlatCap));
+  p.drawPath(shackle);
+}
+
 const QHash<QString, Drawing>& drawings() {
   static const QHash<QString, Drawing> table{
       // Align left, centre, right: an edge or axis with two bars of different lengths.
@@ -113,28 +122,20 @@ const QHash<QString, Drawing>& drawings() {
       // Lock and unlock: a padlock with its shackle closed or lifted off one side.
       {QStringLiteral("🔒"),
        [](QPainter& p) {
-         const QColor ink = p.brush().color();
-         p.drawRoundedRect(QRectF(3, 7, 10, 7.5), 1.2, 1.2);
-         p.setBrush(Qt::NoBrush);
-         p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::FlatCap));
          QPainterPath shackle;
          shackle.moveTo(5.3, 7);
          shackle.lineTo(5.3, 4.6);
          shackle.arcTo(QRectF(5.3, 1.9, 5.4, 5.4), 180, -180);
          shackle.lineTo(10.7, 7);
-         p.drawPath(shackle);
+         padlock(p, shackle);
        }},
       {QStringLiteral("🔓"),
        [](QPainter& p) {
-         const QColor ink = p.brush().color();
-         p.drawRoundedRect(QRectF(3, 7, 10, 7.5), 1.2, 1.2);
-         p.setBrush(Qt::NoBrush);
-         p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::FlatCap));
          QPainterPath shackle;
          shackle.moveTo(10.7, 7);
          shackle.lineTo(10.7, 3.9);
          shackle.arcTo(QRectF(10.7, 1.2, 5.4, 5.4), 180, -180);
-         p.drawPath(shackle);
+         padlock(p, shackle);
        }},
       // Visible: an open eye. Hidden: a dotted ring where the eye was.
       {QStringLiteral("👁"),
