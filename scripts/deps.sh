@@ -21,6 +21,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fonts the labels name
   fonts-noto-cjk fonts-liberation2 fontconfig
+  # Qt's own dialogs in Chinese
+  qt6-translations-l10n
+  # desktop integration checks
+  desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
   # windowed runs under a virtual display
   xvfb xauth
 )

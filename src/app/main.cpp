@@ -11,12 +11,17 @@
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
 #include "ui/text/language_setting.h"
+#include "ui/text/qt_translations.h"
+#include "ui/wheel_guard.h"
 
 #include <QApplication>
 #include "render/font_setup.h"
 #include "render/symbol_library.h"
 
+#include <QCommandLineParser>
+#include <QFileInfo>
 #include <QFont>
+#include <QIcon>
 #include <QFontDatabase>
 #include <QPointer>
 #include <QThreadPool>
@@ -58,12 +63,25 @@ void loadCounterStates(document::DocumentStore& store,
   });
 }
 
+QString fileNamedOnCommandLine(const QApplication& app) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Kestrel label designer"));
+  parser.addHelpOption();
+  parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("a .label.json file to open"),
+                               QStringLiteral("[file]"));
+  parser.process(app);
+  const QStringList files = parser.positionalArguments();
+  return files.isEmpty() ? QString() : QFileInfo(files.first()).absoluteFilePath();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestrel"));
   QApplication::setOrganizationName(QStringLiteral("Kestrel"));
+  // The desktop entry's name, so the window manager ties the window to the entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("kestrel"));
   mapWindowsFontFamilies();
 
   auto dialogs = std::make_shared<ui::QtDialogs>();
@@ -73,6 +91,8 @@ int main(int argc, char** argv) {
   host::print::registerPrintCommands(commands, host::print::makeSystemSpooler());
 
   const ui::text::Language language = ui::text::loadLanguage();
+  ui::text::applyQtTranslations(language);
+  ui::WheelGuard::install();
   auto session = services.stores->open(QStringLiteral("session.json"));
 
   document::DocumentStore store;
@@ -81,17 +101,26 @@ int main(int argc, char** argv) {
     return e.symbol() ? render::symbolAspect(e.symbol()->symbolId) : 1.0;
   });
   loadCounterStates(store, services.stores);
-  document::restoreSession(store, session);
+  // `kestrel FILE` (and a double click on a label file) opens that file instead of the session.
+  const QString fileToOpen = fileNamedOnCommandLine(app);
+  if (fileToOpen.isEmpty()) document::restoreSession(store, session, services.files);
   document::SessionKeeper sessionKeeper(store, session);
 
   ui::MainWindow window(store, services, language);
+  window.setWindowIcon(QIcon(QStringLiteral(":/kestrel/kestrel.svg")));
   ui::assembleEditor(window, services, commands);
   dialogs->setParent(&window);
   window.show();
+  if (!fileToOpen.isEmpty()) window.openFile(fileToOpen);
 
   const int exitCode = QApplication::exec();
-  // The last edits must reach the disk even when they happened inside the quiet period.
-  sessionKeeper.flush();
+  // The last edits must reach the disk even when they happened inside the quiet period, unless
+  // the user threw them away at closing.
+  if (window.discardedAtClose()) {
+    sessionKeeper.discardUnsavedEdits(*services.files);
+  } else {
+    sessionKeeper.flush();
+  }
   QThreadPool::globalInstance()->waitForDone();
   if (auto flushed = services.stores->flushAll(); !flushed)
     qWarning("%s", qUtf8Printable(flushed.error()));

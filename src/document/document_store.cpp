@@ -129,6 +129,12 @@ void DocumentStore::redo() {
   emit documentStateChanged();
 }
 
+void DocumentStore::markUnsaved() {
+  if (dirty_) return;
+  setDirty(true);
+  emit documentStateChanged();
+}
+
 void DocumentStore::setFilePath(const std::optional<QString>& path) {
   if (filePath_ == path) return;
   filePath_ = path;

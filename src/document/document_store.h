@@ -62,6 +62,9 @@ class DocumentStore : public QObject {
   void pushHistory();
   void setFilePath(const std::optional<QString>& path);
   void markSaved();
+  // The open document holds changes its file does not (a restored session that differs from
+  // the file on disk).
+  void markUnsaved();
 
   // --- template edits (all mark the document dirty) ---
   void setTemplateName(const QString& name);

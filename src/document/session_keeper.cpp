@@ -2,6 +2,7 @@
 #include "document/session_keeper.h"
 
 #include "document/template_codec.h"
+#include "document/template_normalise.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -11,7 +12,16 @@ namespace kestrel::document {
 
 namespace {
 const std::string kCurrentKey = "current";
+
+std::optional<TemplateFile> readTemplateFile(host::FileAccess& files, const QString& path) {
+  auto text = files.readTextFile(path);
+  if (!text) return std::nullopt;
+  auto parsed = parseTemplateFile(text.value());
+  if (!parsed) return std::nullopt;
+  return std::move(parsed).value();
 }
+
+}  // namespace
 
 SessionKeeper::SessionKeeper(DocumentStore& store, std::shared_ptr<host::KeyValueStore> session,
                              int quietMs, QObject* parent)
@@ -36,6 +46,22 @@ void SessionKeeper::flush() {
   if (!timer_.isActive()) return;
   timer_.stop();
   write();
+}
+
+void SessionKeeper::discardUnsavedEdits(host::FileAccess& files) {
+  timer_.stop();
+  if (!session_) return;
+  const auto path = store_.filePath();
+  const auto saved = path ? readTemplateFile(files, *path) : std::nullopt;
+  if (!saved) {
+    session_->remove(kCurrentKey);
+    return;
+  }
+  Json record = Json::object();
+  record["template"] = templateToJson(saved->tpl);
+  record["dataset"] = saved->dataset ? data::dataSourceToJson(*saved->dataset) : Json(nullptr);
+  record["filePath"] = toStd(*path);
+  session_->set(kCurrentKey, record);
 }
 
 void SessionKeeper::write() {
@@ -65,15 +91,23 @@ std::optional<TemplateFile> documentFromSessionRecord(const Json& record) {
   return file;
 }
 
+bool sameDocument(const TemplateFile& a, const TemplateFile& b) {
+  // Compared as they would be saved, so a data source without rows equals none.
+  return serialiseTemplate(normaliseTemplate(a.tpl), a.dataset) ==
+         serialiseTemplate(normaliseTemplate(b.tpl), b.dataset);
+}
+
 bool sessionMayApply(const DocumentStore& store) {
   return store.past().isEmpty() && !store.filePath().has_value();
 }
 
-void restoreSession(DocumentStore& store, std::shared_ptr<host::KeyValueStore> session) {
+void restoreSession(DocumentStore& store, std::shared_ptr<host::KeyValueStore> session,
+                    std::shared_ptr<host::FileAccess> files) {
   if (!session) return;
   struct Restored {
     std::optional<TemplateFile> file;
     std::optional<QString> path;
+    bool unsaved = false;  // differs from the file at `path`
   };
   auto* watcher = new QFutureWatcher<Restored>(&store);
   QPointer<DocumentStore> target(&store);
@@ -83,14 +117,19 @@ void restoreSession(DocumentStore& store, std::shared_ptr<host::KeyValueStore> s
     Restored restored = watcher->result();
     if (!restored.file || !sessionMayApply(*target)) return;
     target->loadTemplate(restored.file->tpl, restored.path, restored.file->dataset);
+    if (restored.unsaved) target->markUnsaved();
   });
-  watcher->setFuture(QtConcurrent::run([session]() {
+  watcher->setFuture(QtConcurrent::run([session, files]() {
     Restored restored;
     const auto record = session->get(kCurrentKey);
     if (!record) return restored;
     restored.file = documentFromSessionRecord(*record);
     if (auto path = record->find("filePath"); path != record->end() && path->is_string())
       restored.path = toQString(*path);
+    if (restored.file && restored.path && files) {
+      const auto onDisk = readTemplateFile(*files, *restored.path);
+      restored.unsaved = !onDisk || !sameDocument(*restored.file, *onDisk);
+    }
     return restored;
   }));
 }

@@ -4,6 +4,7 @@
 
 #include "document/document_store.h"
 #include "document/template_file.h"
+#include "host/host_services.h"
 #include "host/key_value_store.h"
 
 #include <QObject>
@@ -23,6 +24,9 @@ class SessionKeeper : public QObject {
                 int quietMs = 500, QObject* parent = nullptr);
   // Writes a pending record now (on exit).
   void flush();
+  // The user closed with "不保存": the session keeps the document as its file holds it, or
+  // nothing when it was never saved (or the file cannot be read any more).
+  void discardUnsavedEdits(host::FileAccess& files);
 
  private:
   void scheduleWrite();
@@ -43,8 +47,14 @@ std::optional<TemplateFile> documentFromSessionRecord(const Json& record);
 // no recorded change and no file has been opened or saved.
 bool sessionMayApply(const DocumentStore& store);
 
+// Whether a document is what its file holds: both normalised, the data source included.
+bool sameDocument(const TemplateFile& a, const TemplateFile& b);
+
 // Reads the session in the background and applies it on the store's thread when it arrives,
-// checking the store's state at that moment.
-void restoreSession(DocumentStore& store, std::shared_ptr<host::KeyValueStore> session);
+// checking the store's state at that moment. A restored document with a file path is compared
+// with that file (through `files`): when they differ, or the file is gone, the document is
+// marked as having unsaved changes.
+void restoreSession(DocumentStore& store, std::shared_ptr<host::KeyValueStore> session,
+                    std::shared_ptr<host::FileAccess> files = nullptr);
 
 }  // namespace kestrel::document

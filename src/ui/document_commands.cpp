@@ -32,7 +32,11 @@ bool DocumentCommands::openDocument() {
   if (!askToContinue(u"unsavedTitle", u"unsavedBody")) return false;
   const auto path = services_.dialogs->openFile({document::templateFileFilter()});
   if (!path) return false;
-  if (auto opened = document::openTemplateFile(store_, *services_.files, *path); !opened) {
+  return openPath(*path);
+}
+
+bool DocumentCommands::openPath(const QString& path) {
+  if (auto opened = document::openTemplateFile(store_, *services_.files, path); !opened) {
     alert(u"openFailed", shownError(opened.error()));
     return false;
   }
@@ -52,17 +56,23 @@ bool DocumentCommands::saveAs() {
 
 bool DocumentCommands::confirmClose() {
   commitPendingEdit();
-  return askToContinue(u"closeTitle", u"closeBody");
+  const auto choice = ask(u"closeTitle", u"closeBody");
+  discardedAtClose_ = choice == UnsavedChoice::Discard;
+  return choice != UnsavedChoice::Cancel;
 }
 
 bool DocumentCommands::askToContinue(QStringView titleKey, QStringView bodyKey) {
-  if (!store_.isDirty()) return true;
+  return ask(titleKey, bodyKey) != UnsavedChoice::Cancel;
+}
+
+// Nothing when the document has no unsaved changes (nothing to ask).
+std::optional<UnsavedChoice> DocumentCommands::ask(QStringView titleKey, QStringView bodyKey) {
+  if (!store_.isDirty()) return std::nullopt;
   const UnsavedChangesDialog::Texts texts{messages_(titleKey), messages_(bodyKey),
                                           messages_(u"cancel"), messages_(u"dontSave"),
                                           messages_(u"save")};
-  const auto choice = UnsavedChangesDialog::ask(
+  return UnsavedChangesDialog::ask(
       texts, [this] { return saveDocument(false); }, window_);
-  return choice != UnsavedChoice::Cancel;
 }
 
 bool DocumentCommands::saveDocument(bool askForPath) {

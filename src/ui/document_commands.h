@@ -25,10 +25,16 @@ class DocumentCommands : public QObject {
   // Each returns whether it did its work (false after a cancel or a failure).
   bool newDocument();
   bool openDocument();
+  // Opens the file at `path` without a dialog (a file named on the command line or opened
+  // from the desktop); a failure shows the open alert.
+  bool openPath(const QString& path);
   bool save();
   bool saveAs();
   // Whether the window may close now; asks when the document is modified.
   bool confirmClose();
+  // True once the user closed the window choosing "不保存": the session must not bring the
+  // discarded edits back.
+  bool discardedAtClose() const { return discardedAtClose_; }
 
  signals:
   // A short confirmation for the top bar ("已打开模板", "已保存").
@@ -37,6 +43,7 @@ class DocumentCommands : public QObject {
  private:
   // True when the caller may go on replacing the document.
   bool askToContinue(QStringView titleKey, QStringView bodyKey);
+  std::optional<UnsavedChoice> ask(QStringView titleKey, QStringView bodyKey);
   bool saveDocument(bool askForPath);
   void alert(QStringView titleKey, const QString& message);
   // The document layer speaks Chinese; the one message the English table has is translated.
@@ -46,6 +53,7 @@ class DocumentCommands : public QObject {
   host::HostServices services_;
   const text::Messages& messages_;
   QPointer<QWidget> window_;
+  bool discardedAtClose_ = false;
 };
 
 }  // namespace kestrel::ui

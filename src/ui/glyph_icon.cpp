@@ -96,6 +96,17 @@ const QHash<QString, Drawing>& drawings() {
          bar(p, 4, 6.7, 8, 2.6);
          bar(p, 4, 10.2, 8, 2.6);
        }},
+      // First and last: a bar at the edge and a triangle pointing at it.
+      {QStringLiteral("⏮"),
+       [](QPainter& p) {
+         p.drawRect(QRectF(2.5, 3, 2, 10));
+         p.drawPolygon(QPolygonF({QPointF(13.5, 3), QPointF(13.5, 13), QPointF(5, 8)}));
+       }},
+      {QStringLiteral("⏭"),
+       [](QPainter& p) {
+         p.drawRect(QRectF(11.5, 3, 2, 10));
+         p.drawPolygon(QPolygonF({QPointF(2.5, 3), QPointF(2.5, 13), QPointF(11, 8)}));
+       }},
       // Duplicate: two overlapping sheets.
       {QStringLiteral("⧉"),
        [](QPainter& p) {

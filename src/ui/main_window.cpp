@@ -9,6 +9,7 @@
 #include "ui/insert_commands.h"
 #include "ui/left_panel.h"
 #include "ui/text/language_setting.h"
+#include "ui/text/qt_translations.h"
 #include "ui/top_bar.h"
 
 #include <QAction>
@@ -219,12 +220,21 @@ QWidget* MainWindow::propertiesPanel() const {
   return rightPanel_->widget();
 }
 
+bool MainWindow::openFile(const QString& path) {
+  return commands_->openPath(path);
+}
+
+bool MainWindow::discardedAtClose() const {
+  return commands_->discardedAtClose();
+}
+
 void MainWindow::setCommandEnabled(LaterCommand command, bool enabled) {
-  topBar_->action(topBarCommand(command))->setEnabled(enabled);
+  topBar_->setAvailable(topBarCommand(command), enabled, messages_);
 }
 
 void MainWindow::setLanguage(text::Language language) {
   messages_.setLanguage(language);
+  text::applyQtTranslations(language);
   retranslate();
 }
 

@@ -70,6 +70,10 @@ class MainWindow : public QMainWindow {
   QWidget* propertiesPanel() const;
 
   void setCommandEnabled(LaterCommand command, bool enabled);
+  // The window was closed with "不保存".
+  bool discardedAtClose() const;
+  // Opens a template file named on the command line.
+  bool openFile(const QString& path);
 
  signals:
   void printRequested();

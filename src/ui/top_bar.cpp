@@ -219,7 +219,11 @@ void TopBar::retranslate(const text::Messages& messages) {
   for (const Control& control : kControls) {
     QAction* a = action(control.command);
     if (control.label) a->setText(messages(control.label));
-    a->setToolTip(control.tip ? messages(control.tip) : QString());
+    if (unavailable_.contains(control.command)) {
+      a->setToolTip(messages(u"notAvailableYet"));
+    } else {
+      a->setToolTip(control.tip ? messages(control.tip) : QString());
+    }
     // Faces and glyphs mean nothing to a screen reader; the words do.
     QString spoken = control.label ? messages(control.label) : messages(control.tip);
     if (control.command == Command::Undo) spoken = messages(u"undo");
@@ -228,6 +232,16 @@ void TopBar::retranslate(const text::Messages& messages) {
     button(control.command)->setAccessibleName(spoken);
   }
   showState(state_, messages);
+}
+
+void TopBar::setAvailable(Command command, bool available, const text::Messages& messages) {
+  if (available) {
+    unavailable_.remove(command);
+  } else {
+    unavailable_.insert(command);
+  }
+  action(command)->setEnabled(available);
+  retranslate(messages);
 }
 
 void TopBar::showState(const State& state, const text::Messages& messages) {

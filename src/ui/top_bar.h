@@ -7,6 +7,7 @@
 #include "ui/text/messages.h"
 
 #include <QMap>
+#include <QSet>
 #include <QTimer>
 #include <QToolBar>
 
@@ -65,6 +66,10 @@ class TopBar : public QToolBar {
   // Labels and tool tips in the messages' language.
   void retranslate(const text::Messages& messages);
 
+  // A command whose feature is not there yet is disabled, and its tool tip says so instead of
+  // promising the feature.
+  void setAvailable(Command command, bool available, const text::Messages& messages);
+
   struct State {
     bool dirty = false;
     bool canUndo = false;
@@ -90,6 +95,7 @@ class TopBar : public QToolBar {
   ElidingLabel* status_ = nullptr;
   QTimer clearTimer_;
   State state_;
+  QSet<Command> unavailable_;
 };
 
 }  // namespace kestrel::ui

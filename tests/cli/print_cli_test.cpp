@@ -216,6 +216,49 @@ TEST_F(PrintCliCupsTest, DriverJobPagesArriveAtTheLabelPrinter) {
   EXPECT_EQ(mismatches, 0);
 }
 
+TEST_F(PrintCliCupsTest, A4SheetsReachA600DpiPrinterAtItsResolution) {
+  // 3 × 7 labels of 70 × 42.3 mm on A4: one page is 4961 × 7016 pixels at 600 dpi, more than an
+  // image reader takes by default.
+  const QString name = u"a4s%1"_s.arg(QCoreApplication::applicationPid());
+  document::LabelTemplate tpl = jobTemplate(false, name);
+  tpl.label.widthMm = 70;
+  tpl.label.heightMm = 42.3;
+  tpl.sheet.mode = u"sheet"_s;
+  tpl.sheet.cols = 3;
+  tpl.sheet.rows = 7;
+  const Run run = print({writeTemplate(tpl, products(22)), u"--printer"_s, u"kestrel-ipp"_s,
+                         u"--mode"_s, u"driver"_s});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+  const QDir kept(qEnvironmentVariable("KESTREL_TEST_IPP_SPOOL"));
+  QString found;
+  ASSERT_TRUE(eventually([&] {
+    for (const QString& entry : kept.entryList(QDir::Files))
+      if (entry.endsWith(u".pwg") && entry.contains(name)) found = entry;
+    return !found.isEmpty();
+  }));
+  const int fd = ::open(QFile::encodeName(kept.filePath(found)).constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_READ);
+  cups_page_header2_t header;
+  int pages = 0;
+  while (raster && cupsRasterReadHeader2(raster, &header)) {
+    ++pages;
+    EXPECT_EQ(header.HWResolution[0], 600u);
+    EXPECT_EQ(header.HWResolution[1], 600u);
+    // The whole A4 page, within a pixel of 210 × 297 mm.
+    EXPECT_NEAR(int(header.cupsWidth), 4961, 1);
+    EXPECT_NEAR(int(header.cupsHeight), 7016, 1);
+    std::vector<unsigned char> row(header.cupsBytesPerLine);
+    for (unsigned y = 0; y < header.cupsHeight; ++y)
+      cupsRasterReadPixels(raster, row.data(), header.cupsBytesPerLine);
+  }
+  if (raster) cupsRasterClose(raster);
+  ::close(fd);
+  // 22 labels at 21 a sheet.
+  EXPECT_EQ(pages, 2);
+}
+
 TEST_F(PrintCliCupsTest, CancelledJobPrintsNothingAndMovesNoCounter) {
   host::CommandTable table;
   host::registerHostCommands(table);

@@ -2,7 +2,9 @@
 #include "document/session_keeper.h"
 #include "document/element_factory.h"
 #include "document/template_codec.h"
+#include "document/template_file.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,4 +90,83 @@ TEST(SessionKeeper, NotAppliedOnceTheUserOpenedOrChangedSomething) {
   QTest::qWait(200);
   EXPECT_EQ(opened.current().label.widthMm, 44);
   EXPECT_EQ(opened.filePath(), std::optional<QString>(u"/opened.label.json"_s));
+}
+
+namespace {
+
+// The session holds a template named "已保存" for a file; the file on disk holds one named
+// `onDisk`, or is missing.
+struct RestoreCase {
+  const char* what;
+  std::optional<QString> onDisk;
+  bool expectDirty;
+};
+
+}  // namespace
+
+TEST(SessionKeeper, ARestoredDocumentThatDiffersFromItsFileIsUnsaved) {
+  const RestoreCase cases[] = {
+      {"same as the file", u"已保存"_s, false},
+      {"edited after saving", u"旧名字"_s, true},
+      {"file gone", std::nullopt, true},
+  };
+  for (const RestoreCase& c : cases) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"a.label.json"_s);
+    LabelTemplate saved = newTemplate(40, 30);
+    saved.name = u"已保存"_s;
+    if (c.onDisk) {
+      LabelTemplate disk = saved;
+      disk.name = *c.onDisk;
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(serialiseTemplate(disk, std::nullopt).toUtf8());
+    }
+    auto session = sessionIn(dir);
+    {
+      DocumentStore before;
+      before.loadTemplate(saved, path);
+      session->set("current", sessionRecord(before));
+    }
+    DocumentStore store;
+    QSignalSpy spy(&store, &DocumentStore::templateChanged);
+    restoreSession(store, session, std::make_shared<kestrel::host::FileAccess>());
+    ASSERT_TRUE(spy.wait(2000)) << c.what;
+    EXPECT_EQ(store.current().name, u"已保存"_s) << c.what;
+    EXPECT_EQ(store.filePath(), std::optional<QString>(path)) << c.what;
+    EXPECT_EQ(store.isDirty(), c.expectDirty) << c.what;
+  }
+}
+
+TEST(SessionKeeper, DiscardingAtCloseKeepsOnlyWhatTheFileHolds) {
+  QTemporaryDir dir;
+  kestrel::host::FileAccess files;
+  const QString path = dir.filePath(u"b.label.json"_s);
+  LabelTemplate onDisk = newTemplate(50, 25);
+  onDisk.name = u"文件里的"_s;
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(serialiseTemplate(onDisk, std::nullopt).toUtf8());
+  }
+  auto session = sessionIn(dir);
+
+  DocumentStore store;
+  SessionKeeper keeper(store, session, 1000);
+  store.loadTemplate(onDisk, path);
+  store.setTemplateName(u"不要的修改"_s);
+  keeper.discardUnsavedEdits(files);
+  ASSERT_TRUE(session->get("current").has_value());
+  EXPECT_EQ((*session->get("current"))["template"]["name"], "文件里的");
+  EXPECT_EQ((*session->get("current"))["filePath"], path.toStdString());
+  // The quiet-period write that was pending must not bring the edits back.
+  QTest::qWait(1200);
+  EXPECT_EQ((*session->get("current"))["template"]["name"], "文件里的");
+
+  // A document never saved leaves no session behind.
+  DocumentStore untitled;
+  SessionKeeper untitledKeeper(untitled, session, 1000);
+  untitled.setTemplateName(u"草稿"_s);
+  untitledKeeper.discardUnsavedEdits(files);
+  EXPECT_FALSE(session->get("current").has_value());
 }

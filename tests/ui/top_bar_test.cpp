@@ -11,6 +11,7 @@ namespace kestrel::ui {
 namespace {
 
 using Command = TopBar::Command;
+using namespace Qt::StringLiterals;
 
 class TopBarTest : public testing::MainWindowFixture {
  protected:
@@ -63,7 +64,13 @@ const ControlTexts kControls[] = {
     {Command::Print, u"打印 / 导出", u"Print / Export", u"打印 / 导出", u"Print / Export"},
 };
 
+constexpr MainWindow::LaterCommand kLaterCommands[] = {
+    MainWindow::LaterCommand::Library, MainWindow::LaterCommand::ImportPdf,
+    MainWindow::LaterCommand::FromPhoto, MainWindow::LaterCommand::Assistant,
+    MainWindow::LaterCommand::History};
+
 TEST_F(TopBarTest, ControlsStandInOrderWithTheirTextsInBothLanguages) {
+  for (auto later : kLaterCommands) window->setCommandEnabled(later, true);
   for (const auto language : {text::Language::Zh, text::Language::En}) {
     window->setLanguage(language);
     const bool zh = language == text::Language::Zh;
@@ -111,11 +118,35 @@ TEST_F(TopBarTest, LaterCommandsWaitDisabledAndSignalOnceEnabled) {
   for (const auto& c : cases) {
     QSignalSpy spy(window.get(), c.signal);
     EXPECT_FALSE(button(c.command)->isEnabled());
+    // A disabled feature does not promise itself in its tool tip.
+    EXPECT_EQ(button(c.command)->toolTip(), u"此功能暂未提供"_s);
     QTest::mouseClick(button(c.command), Qt::LeftButton);
     EXPECT_EQ(spy.count(), 0);
+    window->setLanguage(text::Language::En);
+    EXPECT_EQ(button(c.command)->toolTip(), u"Not available yet"_s);
+    window->setLanguage(text::Language::Zh);
     window->setCommandEnabled(c.later, true);
+    EXPECT_NE(button(c.command)->toolTip(), u"此功能暂未提供"_s);
     click(c.command);
     EXPECT_EQ(spy.count(), 1);
+  }
+}
+
+TEST_F(TopBarTest, PrintAndZoomStayOnScreenAtTheMinimumSize) {
+  for (auto later : kLaterCommands) window->setCommandEnabled(later, true);
+  for (const auto language : {text::Language::Zh, text::Language::En}) {
+    window->setLanguage(language);
+    window->resize(MainWindow::kMinimumSize);
+    QTest::qWait(50);
+    for (Command command : {Command::Print, Command::ZoomOut, Command::ZoomReset,
+                            Command::ZoomIn}) {
+      QToolButton* b = button(command);
+      SCOPED_TRACE(b->objectName().toStdString());
+      EXPECT_TRUE(b->isVisible());
+      // Whole, inside the window.
+      const QRect inWindow(b->mapTo(window.get(), QPoint(0, 0)), b->size());
+      EXPECT_TRUE(window->rect().contains(inWindow));
+    }
   }
 }
 

@@ -33,11 +33,12 @@ class DriverJob {
         sessionLog_(std::move(beginLog)) {}
 
   Result<void> drawPage(const QByteArray& png) {
-    auto decoded = decodePagePng(png);
+    const QRect& target = placement_.destination;
+    auto decoded = decodePagePng(png, pageDecodeLimit(qint64(target.width()) * target.height()));
     if (!decoded) return fail(QStringLiteral("页面图片解码失败: ") + decoded.error());
     QImage image = std::move(decoded).value();
     if (placement_.rotated) image = turnClockwise(image);
-    const QImage bitmap = toDeviceBitmap(image, spec_.threshold);
+    const QImage bitmap = toDeviceBitmap(std::move(image), spec_.threshold);
 
     if (!context_->startPage()) {
       return fail(QStringLiteral("StartPage 失败，错误码 %1").arg(context_->lastError()));

@@ -11,8 +11,15 @@
 
 namespace kestrel::host::print {
 
-// RGBA8888 (not premultiplied); the failure is the decoder's description.
-Result<QImage> decodePagePng(const QByteArray& bytes);
+// The largest page a driver session decodes, in pixels, for a page drawn at `pagePixels`:
+// twice the page's own area (a page is rendered at the device's resolution, so more means a
+// wrong page), and never less than 32 megapixels (128 MB of 32-bit pixels, Qt's own default).
+qint64 pageDecodeLimit(qint64 pagePixels);
+
+// RGBA8888 (not premultiplied); the failure is the decoder's description. Pages of up to
+// `maxPixels` decode whatever their size in bytes (an A4 sheet at 600 dpi is 4961 × 7016
+// pixels, 139 MB); a larger image is refused before it is decoded.
+Result<QImage> decodePagePng(const QByteArray& bytes, qint64 maxPixels);
 
 // Turns an image 90° clockwise: column x, row y of an image of height h goes to column
 // h - 1 - y, row x.
@@ -20,6 +27,7 @@ QImage turnClockwise(const QImage& rgba);
 
 // RGB32 (bytes blue, green, red, 255): every pixel over white, then, with a threshold, white
 // where the luminance is at least the threshold and black elsewhere.
-QImage toDeviceBitmap(const QImage& rgba, std::optional<quint8> threshold);
+// Converts in place when given the only copy of the page.
+QImage toDeviceBitmap(QImage rgba, std::optional<quint8> threshold);
 
 }  // namespace kestrel::host::print

@@ -5,6 +5,7 @@
 #include "ui/data/data_table_model.h"
 #include "ui/data/panel_widgets.h"
 #include "ui/data/workbook_saving.h"
+#include "ui/glyph_icon.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,7 +25,11 @@ namespace {
 QToolButton* navigatorButton(const QString& objectName, const QString& face, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(objectName);
+  // The glyph stays the button's text (tests and screen readers read it); the icon draws it,
+  // since the first and last glyphs are missing from common interface fonts.
   button->setText(face);
+  button->setIcon(glyphIcon(face));
+  button->setIconSize(QSize(14, 14));
   button->setAutoRaise(true);
   button->setFixedSize(24, 24);
   return button;

@@ -141,6 +141,8 @@ void ElementBlock::display(const data::ElementDataBlock& block, const QStringLis
         const QSignalBlocker blocker(columnBox_);
         columnBox_->clear();
         columnBox_->addItem(messages_(u"dp.unmatchedColumn"), QString());
+        // Only the marker is a warning in the open list; the columns are plain choices.
+        columnBox_->setItemData(0, QColor(0xb4, 0x53, 0x09), Qt::ForegroundRole);
         for (const QString& c : columns) columnBox_->addItem(c, c);
       }
       columnBox_->setItemText(0, messages_(u"dp.unmatchedColumn"));

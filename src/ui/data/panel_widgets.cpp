@@ -124,6 +124,7 @@ QPushButton[value="true"] { background: #f9fafb; border: 1px solid #d1d5db; bord
 QPushButton[value="true"][bad="true"] { color: #dc2626; border-color: #fca5a5; }
 QComboBox[warning="true"] { border: 1px solid #f59e0b; background: #fffbeb; color: #b45309;
                             border-radius: 3px; padding: 2px 4px; }
+QComboBox[warning="true"] QAbstractItemView { color: #1f2937; background: #ffffff; }
 QFrame[block="true"] { border: 1px solid #e5e7eb; border-radius: 6px; background: #ffffff; }
 QFrame[block="true"][selected="true"] { border: 1px solid #60a5fa; background: #eff6ff; }
 QFrame[block="true"][bad="true"] { border: 1px solid #fca5a5; background: #fef2f2; }

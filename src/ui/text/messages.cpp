@@ -65,6 +65,7 @@ constexpr MessageEntry kMainWindow[] = {
     {u"zoomReset", u"重置为 100%", u"Reset to 100%"},
     {u"zoomIn", u"放大", u"Zoom in"},
     {u"printExport", u"打印 / 导出", u"Print / Export"},
+    {u"notAvailableYet", u"此功能暂未提供", u"Not available yet"},
     // Transient confirmations in the top bar.
     {u"opened", u"已打开模板", u"Template opened"},
     {u"saved", u"已保存", u"Saved"},

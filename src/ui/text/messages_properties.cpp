@@ -95,7 +95,7 @@ constexpr MessageEntry kEntries[] = {
 
     // Several elements.
     {u"propSelectedCount", u"已选 {n} 个组件", nullptr},
-    {u"propMultiHint", u"对齐与分布请使用顶部工具栏。", nullptr},
+    {u"propMultiHint", u"对齐与分布请使用画布下方的排列工具条。", nullptr},
     {u"propSameWidth", u"统一宽度", nullptr},
     {u"propSameHeight", u"统一高度", nullptr},
     {u"propSameSize", u"统一尺寸", nullptr},
