@@ -136,7 +136,8 @@ Result<void> KeyValueStore::flush() {
   text.push_back('\n');
 
   if (unreadable_) {
-    if (auto moved = setUnreadableFileAside(); !moved) return moved;
+    if (auto moved = setUnreadableFileAside(); !moved)
+      return fail(QStringLiteral("保存失败: ") + moved.error());
   }
   if (auto created = createFolders(QFileInfo(filePath_).path()); !created) {
     return fail(QStringLiteral("保存失败: ") + created.error());
@@ -150,6 +151,41 @@ Result<void> KeyValueStore::flush() {
   return {};
 }
 
+Result<void> KeyValueStore::update(const std::function<bool(Json& data)>& change) {
+  if (auto flushed = flush(); !flushed) return flushed;
+  std::lock_guard writeLock(writeMutex_);
+  Json data = Json::object();
+  const bool unreadable = readStoreFile(filePath_, &data) == FileState::Unreadable;
+  {
+    std::lock_guard lock(mutex_);
+    data_ = data;
+    unreadable_ = unreadable;
+  }
+  if (!change(data)) return {};
+  std::string text = data.dump(2, ' ', false, Json::error_handler_t::replace);
+  text.push_back('\n');
+  if (unreadable_) {
+    if (auto moved = setUnreadableFileAside(); !moved) return moved;
+  }
+  if (auto created = createFolders(QFileInfo(filePath_).path()); !created) return created;
+  if (auto written = writeFileAtomically(filePath_, QByteArrayView(text.data(), text.size()));
+      !written)
+    return written;
+  std::lock_guard lock(mutex_);
+  data_ = std::move(data);
+  return {};
+}
+
+void KeyValueStore::reload() {
+  std::lock_guard writeLock(writeMutex_);
+  Json data = Json::object();
+  const bool unreadable = readStoreFile(filePath_, &data) == FileState::Unreadable;
+  std::lock_guard lock(mutex_);
+  if (changeSerial_ != savedSerial_) return;  // pending changes win until they are written
+  data_ = std::move(data);
+  unreadable_ = unreadable;
+}
+
 Result<void> KeyValueStore::setUnreadableFileAside() {
   const QString target = freeSetAsideName(filePath_);
   if (::rename(QFile::encodeName(filePath_).constData(), QFile::encodeName(target).constData()) ==
@@ -157,7 +193,7 @@ Result<void> KeyValueStore::setUnreadableFileAside() {
     qWarning() << "Unreadable store file kept as" << target;
     setAsidePath_ = target;
   } else if (errno != ENOENT) {  // a file that vanished meanwhile needs no keeping
-    return fail(QStringLiteral("保存失败: ") + systemErrorText(errno));
+    return fail(systemErrorText(errno));
   }
   unreadable_ = false;
   return {};

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,15 @@ class KeyValueStore {
   // Writes pending changes now. Fails with "保存失败: " and the system's text; the changes
   // stay pending and the next change or flush tries again.
   Result<void> flush();
+
+  // For a file that another program writes too (the command-line tool beside the window):
+  // reads the file again, lets `change` edit what it holds, and writes the result at once.
+  // `change` returns false when it changed nothing; then nothing is written. Changes still
+  // pending are written first. Fails with the system's text for the error; after a failure
+  // the store holds what the file holds, without the change.
+  Result<void> update(const std::function<bool(Json& data)>& change);
+  // Reads the file again when no change is pending, so values another program wrote show.
+  void reload();
 
   // Where an unreadable file was moved; empty when none was (yet).
   QString setAsidePath() const;

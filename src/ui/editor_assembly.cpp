@@ -9,6 +9,7 @@
 #include "ui/editing_keys.h"
 #include "ui/layers/layers_list.h"
 #include "ui/left_panel.h"
+#include "ui/library/library_window.h"
 #include "ui/main_window.h"
 #include "ui/print/print_dialog.h"
 #include "ui/properties/properties_panel.h"
@@ -65,6 +66,13 @@ void assembleEditor(MainWindow& window, const host::HostServices& services,
                      if (auto* editor = data->openCounterEditor())
                        QObject::connect(editor, &CounterEditorDialog::saved, data,
                                         appendWhenSaved(elementId));
+                   });
+
+  window.setCommandEnabled(MainWindow::LaterCommand::Library, services.stores != nullptr);
+  QObject::connect(&window, &MainWindow::libraryRequested, &window,
+                   [&window, &store, &events, services] {
+                     if (const auto name = LibraryWindow::run(store, services, &window))
+                       emit events.statusMessage(document::openedMessage(*name));
                    });
 
   QObject::connect(&window, &MainWindow::printRequested, &window,

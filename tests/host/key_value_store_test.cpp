@@ -156,3 +156,51 @@ TEST(KeyValueStoreTest, ConcurrentChangesFromManyThreadsAreAllKept) {
 
 }  // namespace
 }  // namespace kestrel::host
+
+namespace kestrel::host {
+namespace {
+
+// Two programs sharing one store file: each change starts from what the file holds now.
+TEST(KeyValueStoreTest, UpdateReadsTheFileAgainAndWritesAtOnce) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("library.json"));
+  KeyValueStore window(path, 10min), cli(path, 10min);
+  auto append = [](const char* name) {
+    return [name](Json& data) {
+      data["names"].push_back(name);
+      return true;
+    };
+  };
+  ASSERT_TRUE(window.update(append("a")));
+  ASSERT_TRUE(cli.update(append("b")));
+  ASSERT_TRUE(window.update(append("c")));
+  EXPECT_EQ(readJson(path)["names"], Json::parse(R"(["a","b","c"])"));
+  EXPECT_EQ(window.get("names"), Json::parse(R"(["a","b","c"])"));
+  EXPECT_EQ(cli.get("names"), Json::parse(R"(["a","b"])"));
+  cli.reload();
+  EXPECT_EQ(cli.get("names"), Json::parse(R"(["a","b","c"])"));
+
+  // A change that changes nothing writes nothing.
+  const QByteArray before = readAll(path);
+  writeAll(path, before + "\n");
+  ASSERT_TRUE(cli.update([](Json&) { return false; }));
+  EXPECT_EQ(readAll(path), before + "\n");
+}
+
+TEST(KeyValueStoreTest, UpdateSetsAnUnreadableFileAside) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("library.json"));
+  KeyValueStore store(path, 10min);
+  writeAll(path, "[1, 2");
+  ASSERT_TRUE(store.update([](Json& data) {
+    EXPECT_TRUE(data.empty());
+    data["index"] = Json::array();
+    return true;
+  }));
+  EXPECT_EQ(readJson(path), Json::parse(R"({"index":[]})"));
+  ASSERT_FALSE(store.setAsidePath().isEmpty());
+  EXPECT_EQ(readAll(store.setAsidePath()), "[1, 2");
+}
+
+}  // namespace
+}  // namespace kestrel::host
