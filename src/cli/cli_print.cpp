@@ -1,6 +1,7 @@
 // `kestrel-cli print`: runs a real print job (driver pages or ZPL/TSPL) through the host's
 // printers, or saves the ZPL/TSPL command file, and prints the job's record as JSON. Counter
-// positions are read from and committed to the same settings store the application uses.
+// positions are read from and committed to the same settings store the application uses, and
+// the job leaves its records in the application's print history.
 #include "cli/cli_common.h"
 #include "cli/cli_registry.h"
 #include "data/counter_store.h"
@@ -13,6 +14,7 @@
 #include "host/host_services.h"
 #include "host/key_value_store.h"
 #include "print/job_record.h"
+#include "print/print_history.h"
 #include "print/print_job.h"
 #include "print/printer_derived_settings.h"
 
@@ -209,6 +211,14 @@ int runPrintCli(const QStringList& args) {
   print::JobHooks hooks;
   hooks.status = [](const print::JobStatusLine& line) { writeLine(stderr, line.text); };
   hooks.saveCommandFile = print::saveCommandFileTo(o.savePath);
+  request.templatePath = QFileInfo(o.templatePath).absoluteFilePath();
+  // The same history file the application keeps; a record that cannot be stored never fails
+  // the job.
+  const print::PrintHistory history = print::PrintHistory::inFolder(stores.folder());
+  hooks.recordHistory = [&history](const print::HistoryRecord& record) {
+    if (auto added = history.add(record); !added)
+      writeLine(stderr, QStringLiteral("打印记录未能保存：") + added.error());
+  };
   QString commitProblem;
   hooks.commitCounters = [&](const document::Json& updates) {
     data::mergeCounterStates(*settingsStore, updates);

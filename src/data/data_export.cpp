@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace kestrel::data {
 
@@ -62,6 +64,13 @@ ExportSheet headerSheet(const QString& name, const QStringList& header,
   return sheet;
 }
 
+std::optional<double> numericCell(const QString& text) {
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 QString writeFailure(const QString& cause) {
   return QStringLiteral("导出 Excel 失败：") + cause;
 }
@@ -96,6 +105,13 @@ QList<ExportSheet> headerTemplateSheets(const QStringList& variables,
           headerSheet(QStringLiteral("打印明细"), batch, defaults)};
 }
 
+QString fitCellText(const QString& text) {
+  if (text.size() <= kMaxCellTextLength) return text;
+  qsizetype end = kMaxCellTextLength;
+  if (text[end - 1].isHighSurrogate() && text[end].isLowSurrogate()) --end;
+  return text.left(end);
+}
+
 host::Result<QByteArray> writeWorkbook(const QList<ExportSheet>& sheets) {
   QTemporaryDir dir;
   if (!dir.isValid()) return host::fail(writeFailure(QStringLiteral("无法创建临时文件夹")));
@@ -122,8 +138,15 @@ host::Result<QByteArray> writeWorkbook(const QList<ExportSheet>& sheets) {
     auto write = [&](qsizetype r, const QStringList& values) {
       for (qsizetype c = 0; c < values.size() && failure == LXW_NO_ERROR; ++c) {
         if (values[c].isEmpty()) continue;
-        const QByteArray text = values[c].toUtf8();
-        failure = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), text.constData(), nullptr);
+        const bool numeric = r > 0 && c < sheet.numericColumns.size() && sheet.numericColumns[c];
+        if (const auto value = numeric ? numericCell(values[c]) : std::nullopt) {
+          failure = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), *value, nullptr);
+        } else {
+          // One over-long text must not cost the whole workbook (the writer refuses it).
+          const QByteArray text = fitCellText(values[c]).toUtf8();
+          failure =
+              worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), text.constData(), nullptr);
+        }
         if (failure != LXW_NO_ERROR)
           problem = QStringLiteral("工作表「%1」第 %2 行：%3")
                         .arg(sheet.name)

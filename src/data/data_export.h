@@ -16,7 +16,15 @@ struct ExportSheet {
   QStringList header;
   QList<QStringList> rows;
   QList<double> widths;  // one per column, in characters
+  // Columns whose cells are written as numbers (a cell that does not read as one stays text);
+  // every other cell is a text cell, so a text such as "=HYPERLINK(...)" never becomes a formula.
+  QList<bool> numericColumns;
 };
+
+// Excel's limit for the text of one cell.
+inline constexpr qsizetype kMaxCellTextLength = 32767;
+// `text` cut to Excel's cell limit, never inside a surrogate pair.
+QString fitCellText(const QString& text);
 
 // The sheets of the data export and of the header template, before they become bytes (kept
 // apart so the layout rules can be checked without a spreadsheet).

@@ -3,6 +3,7 @@
 #include "host/key_value_store.h"
 
 #include "host/atomic_file.h"
+#include "host/store_file.h"
 #include "host/system_error.h"
 
 #include <QDateTime>
@@ -17,37 +18,10 @@
 #include <cstdio>
 
 namespace kestrel::host {
-namespace {
-
-enum class FileState { Missing, Read, Unreadable };
-
-FileState readStoreFile(const QString& path, Json* data) {
-  QFile file(path);
-  if (!file.exists()) return FileState::Missing;
-  if (!file.open(QIODevice::ReadOnly)) return FileState::Unreadable;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return FileState::Unreadable;
-  // An empty file holds nothing worth keeping.
-  if (bytes.trimmed().isEmpty()) return FileState::Missing;
-  Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return FileState::Unreadable;
-  *data = std::move(parsed);
-  return FileState::Read;
-}
-
-QString freeSetAsideName(const QString& path) {
-  const QString base = path + QStringLiteral(".unreadable-") +
-                       QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString candidate = base;
-  for (int n = 2; QFileInfo::exists(candidate); ++n) candidate = base + u'-' + QString::number(n);
-  return candidate;
-}
-
-}  // namespace
 
 KeyValueStore::KeyValueStore(QString filePath, std::chrono::milliseconds writeDelay)
     : filePath_(std::move(filePath)), writeDelay_(writeDelay) {
-  unreadable_ = readStoreFile(filePath_, &data_) == FileState::Unreadable;
+  unreadable_ = readStoreObject(filePath_, &data_) == StoreFileState::Unreadable;
   if (unreadable_) qWarning() << "Store file is not a JSON object, starting empty:" << filePath_;
 }
 

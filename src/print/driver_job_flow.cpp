@@ -1,6 +1,7 @@
 // Driver jobs: labels rendered in parallel at the driver's resolution, composed into pages
 // (one label per page, or sheets of cells) and sent as PNG pages, one batch per write, so at
 // most a batch of pages is held at a time.
+#include "data/code_points.h"
 #include "document/sheet_layout.h"
 #include "print/job_flows.h"
 #include "print/ordered_workers.h"
@@ -179,7 +180,9 @@ void runDriverFlow(JobContext& ctx) {
                        ctx.result.counterText;
   if (!notes.isEmpty())
     ctx.result.message += QStringLiteral("。注意：") + notes.join(QStringLiteral("；"));
-  ctx.result.historyMessage = ctx.result.message + QStringLiteral(" [") + log.left(200) + u']';
+  // The excerpt never ends inside a character (half of a surrogate pair would be stored).
+  ctx.result.historyMessage =
+      ctx.result.message + QStringLiteral(" [") + data::CodePointText(log).left(200) + u']';
 }
 
 }  // namespace kestrel::print

@@ -5,6 +5,7 @@
 #include "document/element_factory.h"
 #include "document/sheet_layout.h"
 #include "print/job_flows.h"
+#include "print/print_history.h"
 #include "print/printer_commands.h"
 #include "render/label_renderer.h"
 
@@ -121,6 +122,22 @@ JobResult runPrintJob(const PrintJobRequest& request, PrintHost& host, const Job
   r.counterText = ctx.list.counterText();
   r.counterUpdates = ctx.list.counterUpdates();
   r.counterRanges = ctx.list.counterRanges();
+  r.templateId = request.tpl.id;
+  r.templateName = jobBaseName(request.tpl);
+  r.widthMm = request.tpl.label.widthMm;
+  r.heightMm = request.tpl.label.heightMm;
+  r.dataRows = ctx.list.dataRowCount();
+  r.firstRow = ctx.list.firstRow();
+  if (ctx.sheetLayout()) {
+    const int perPage = document::computeLayout(request.tpl.label, request.tpl.sheet).perPage;
+    r.layoutPages = document::pageCount(r.labels, perPage, request.settings.startSlot);
+  } else {
+    r.layoutPages = r.labels;
+  }
+  r.dataSourceName =
+      ctx.list.hasData() && request.dataset ? request.dataset->sourceName : QString();
+  r.recordLanguage = request.recordLanguage;
+  r.templatePath = request.templatePath;
   ctx.progress(JobPhase::Prepare, 0, r.rows);
 
   if (control.cancelled()) {
@@ -142,6 +159,13 @@ JobResult runPrintJob(const PrintJobRequest& request, PrintHost& host, const Job
     }
   }
   if (hooks.reported) hooks.reported(r);
+  auto record = [&] {
+    if (hooks.recordHistory && r.outcome != JobOutcome::Cancelled)
+      hooks.recordHistory(historyRecordFor(r, QDateTime::currentDateTime()));
+  };
+  // Written as soon as the flow ended: a job that is then followed for a while is on record
+  // even if the program is closed meanwhile.
+  record();
 
   if (r.ok() && r.action == JobAction::Print) {
     const FollowVerdict verdict = followSpoolerJob(ctx, r.jobId);
@@ -154,6 +178,8 @@ JobResult runPrintJob(const PrintJobRequest& request, PrintHost& host, const Job
             "；流水号未消耗，排除故障后可直接重打。若打印机恢复后把这批也打出来了，请到流水号里"
             "手动调整「下一个号」");
       r.historyMessage = QStringLiteral("作业异常：") + verdict.status;
+      // The first record said the job was sent, which it was; this one says how it ended.
+      record();
     }
   }
   if (r.ok()) commitOnce(ctx);

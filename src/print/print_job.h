@@ -31,6 +31,11 @@ enum class JobAction {
   Pdf,          // PDF export: not available yet, fails with a message
 };
 
+struct HistoryRecord;
+
+// The language of the row text a print history record keeps: the print dialog's.
+enum class RecordLanguage { Zh, En };
+
 struct PrintJobRequest {
   document::LabelTemplate tpl;              // normalised
   std::optional<data::DataSource> dataset;  // nothing or no rows: one label of defaults
@@ -44,6 +49,9 @@ struct PrintJobRequest {
   QString commandLanguage;
   document::Json counterStates = document::Json::object();  // settings `counters`
   int renderThreads = 0;  // labels rendered at once; 0 = one per core
+  RecordLanguage recordLanguage = RecordLanguage::Zh;
+  // The template's file when it was opened from one (kept in the history record), or "".
+  QString templatePath;
 };
 
 enum class JobPhase { Prepare, Render, Send };
@@ -96,6 +104,18 @@ struct JobResult {
   QDateTime startedAt;
   QDateTime finishedAt;
   QString statusText;  // the last job status line when the job was followed
+
+  // What the print history keeps about the job besides the above.
+  QString templateId;
+  QString templateName;  // jobBaseName
+  double widthMm = 0;
+  double heightMm = 0;
+  QString dataSourceName;  // "" without data
+  int dataRows = 0;        // rows of the data source; 0 without data
+  int firstRow = 1;        // first selected row (1-based)
+  int layoutPages = 0;     // pages the labels fill: sheets in sheet layout, else labels
+  RecordLanguage recordLanguage = RecordLanguage::Zh;
+  QString templatePath;
 };
 
 // A finished command file, waiting to be saved by whoever started the job.
@@ -125,6 +145,10 @@ struct JobHooks {
   CommandFileSaver saveCommandFile;  // empty: command files end as cancelled
   // Called exactly once for a job that ended well and numbered labels; never otherwise.
   std::function<void(const document::Json& updates)> commitCounters;
+  // The job's print history records: one for every job that was not cancelled, when its flow
+  // reported, and a second one when the spooler job then failed. May be called after whoever
+  // started the job is gone; storage failures are the hook's own business.
+  std::function<void(const HistoryRecord&)> recordHistory;
 };
 
 // Runs the whole job on the calling thread (not the window's: it blocks until the spooler

@@ -3,6 +3,7 @@
 #include "print/print_job_runner.h"
 
 #include "document/document_store.h"
+#include "print/print_history.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -51,6 +52,10 @@ void PrintJobRunner::setClock(std::shared_ptr<JobClock> clock) {
   clock_ = std::move(clock);
 }
 
+void PrintJobRunner::setHistory(std::shared_ptr<const PrintHistory> history) {
+  history_ = std::move(history);
+}
+
 bool PrintJobRunner::isRunning() const {
   return running_ && !running_->finished;
 }
@@ -73,6 +78,12 @@ bool PrintJobRunner::start(PrintJobRequest request,
 
   JobHooks hooks;
   hooks.commitCounters = std::move(commitCounters);
+  if (history_) {
+    // Writing a record never fails a job.
+    hooks.recordHistory = [history = history_](const HistoryRecord& record) {
+      (void)history->add(record);
+    };
+  }
   // Progress arrives per label; the window needs only the latest, so posts are coalesced.
   hooks.progress = [shared](const JobProgress& progress) {
     {

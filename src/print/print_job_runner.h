@@ -17,6 +17,8 @@ class DocumentStore;
 
 namespace kestrel::print {
 
+class PrintHistory;
+
 class PrintJobRunner : public QObject {
   Q_OBJECT
 
@@ -27,6 +29,9 @@ class PrintJobRunner : public QObject {
 
   // Tests replace the clock of status following.
   void setClock(std::shared_ptr<JobClock> clock);
+  // Where every job started from now on leaves its records (none: no records). The records are
+  // written from the job's thread, so a job that outlives the runner is still recorded.
+  void setHistory(std::shared_ptr<const PrintHistory> history);
 
   // Where a finished command file goes: a path, or nothing when the user cancelled. Called on
   // this runner's thread (it shows a dialog); the job then writes the file on its own thread,
@@ -55,6 +60,7 @@ class PrintJobRunner : public QObject {
   struct Shared;
   std::shared_ptr<PrintHost> host_;
   std::shared_ptr<JobClock> clock_;
+  std::shared_ptr<const PrintHistory> history_;
   std::shared_ptr<Shared> running_;
 };
 

@@ -1,12 +1,15 @@
 // Wiring of the editor's widgets and windows.
 #include "ui/editor_assembly.h"
 
+#include "host/key_value_store.h"
+#include "print/print_history.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/editor_keys.h"
 #include "ui/data/counter_editor_dialog.h"
 #include "ui/data/data_panel.h"
 #include "ui/data/formula_editor_dialog.h"
 #include "ui/editing_keys.h"
+#include "ui/history/history_dialog.h"
 #include "ui/layers/layers_list.h"
 #include "ui/left_panel.h"
 #include "ui/library/library_window.h"
@@ -75,14 +78,44 @@ void assembleEditor(MainWindow& window, const host::HostServices& services,
                        emit events.statusMessage(document::openedMessage(*name));
                    });
 
-  QObject::connect(&window, &MainWindow::printRequested, &window,
-                   [&window, &store, &messages, services, &commands] {
-                     commitPendingEdit();
-                     PrintDialog dialog(store, messages, services, commands, &window);
-                     QObject::connect(&window, &MainWindow::languageChanged, &dialog,
-                                      &PrintDialog::retranslate);
-                     dialog.exec();
+  // Print history: one store file shared with every job and with kestrel-cli.
+  std::shared_ptr<const print::PrintHistory> history;
+  if (services.stores)
+    history = std::make_shared<const print::PrintHistory>(
+        print::PrintHistory::inFolder(services.stores->folder()));
+  auto historyWindow = std::make_shared<QPointer<HistoryDialog>>();
+  window.setCommandEnabled(MainWindow::LaterCommand::History, true);
+  QObject::connect(&window, &MainWindow::historyRequested, &window,
+                   [&window, services, history, historyWindow] {
+                     if (*historyWindow) {
+                       (*historyWindow)->reload();
+                       (*historyWindow)->raise();
+                       (*historyWindow)->activateWindow();
+                       return;
+                     }
+                     auto* dialog = new HistoryDialog(history, services, false, &window);
+                     dialog->setAttribute(Qt::WA_DeleteOnClose);
+                     *historyWindow = dialog;
+                     dialog->show();
                    });
+
+  QObject::connect(
+      &window, &MainWindow::printRequested, &window,
+      [&window, &store, &messages, services, &commands, history] {
+        commitPendingEdit();
+        PrintDialog dialog(store, messages, services, commands, &window);
+        QObject::connect(&window, &MainWindow::languageChanged, &dialog, &PrintDialog::retranslate);
+        QObject::connect(&dialog, &PrintDialog::historyRequested, &dialog,
+                         [&dialog, services, history] {
+                           HistoryDialog records(history, services, true, &dialog);
+                           QObject::connect(&records, &HistoryDialog::applyRequested, &dialog,
+                                            [&dialog](const print::HistoryRecord& record) {
+                                              dialog.applyRecordSettings(record.settings);
+                                            });
+                           records.exec();
+                         });
+        dialog.exec();
+      });
 }
 
 }  // namespace kestrel::ui

@@ -2,6 +2,9 @@
 // and the texts that change with the language.
 #include "ui/print/print_dialog.h"
 
+#include "host/key_value_store.h"
+#include "print/print_history.h"
+
 #include "print/print_job_runner.h"
 #include "ui/sheet/sheet_layout_editor.h"
 #include "ui/sheet/sheet_preview.h"
@@ -143,6 +146,10 @@ void PrintDialog::buildForm() {
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   jobs_ =
       new print::PrintJobRunner(std::make_shared<print::CommandTablePrintHost>(commands_), this);
+  // Every job leaves its record from the job itself, also one that outlives this dialog.
+  if (services_.stores)
+    jobs_->setHistory(std::make_shared<const print::PrintHistory>(
+        print::PrintHistory::inFolder(services_.stores->folder())));
 }
 
 QWidget* PrintDialog::buildPrinterRows(QWidget* parent) {
@@ -608,6 +615,7 @@ void PrintDialog::retranslate() {
   pdfButton_->setText(m(u"printExportPdf"));
   closeButton_->setText(m(u"printClose"));
   historyButton_->setText(m(u"printHistory"));
+  historyButton_->setToolTip(m(u"printTipHistory"));
   sheetPreview_->setTexts(m(u"printCellSkipped"), m(u"printSheetStartCell"));
   sheetBox_->setTitle(m(u"printSheetTitle"));
   sheetEditor_->retranslate();

@@ -91,6 +91,9 @@ print::PrintJobRequest PrintDialog::jobRequest(print::JobAction action) const {
   request.capabilities = caps_;
   request.profile = currentProfile();
   request.counterStates = store_.counterStates();
+  request.recordLanguage = messages_.language() == text::Language::En ? print::RecordLanguage::En
+                                                                      : print::RecordLanguage::Zh;
+  request.templatePath = store_.filePath().value_or(QString());
   return request;
 }
 

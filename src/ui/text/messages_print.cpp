@@ -131,6 +131,8 @@ constexpr MessageEntry kEntries[] = {
     {u"printExportPdf", u"导出 PDF", u"Export PDF"},
     {u"printClose", u"关闭", u"Close"},
     {u"printHistory", u"打印记录…", u"History…"},
+    {u"printTipHistory", u"查看以往的打印 / 导出记录，可套用当时的设置",
+     u"Earlier print and export jobs; you can reuse those settings"},
     {u"printTipFixChecks", u"请先处理上面标红的问题", u"Fix the problems marked in red first"},
     {u"printTipNoPrinter", u"没有可用的打印机。可以先导出这一批标签的 PDF。",
      u"No printer available. You can export these labels as a PDF first."},
