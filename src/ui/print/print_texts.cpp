@@ -1,6 +1,8 @@
 // Composed texts of the print dialog.
 #include "ui/print/print_texts.h"
 
+#include "print/print_texts.h"
+
 #include <cmath>
 
 namespace kestrel::ui::print_texts {
@@ -13,9 +15,7 @@ QString num(double value) {
 }  // namespace
 
 QString modeName(const text::Messages& m, const QString& mode) {
-  if (mode == u"zpl") return m(u"printModeZpl");
-  if (mode == u"tspl") return m(u"printModeTspl");
-  return m(u"printModeDriver");
+  return print::modeDisplayName(m.language(), mode);
 }
 
 QString groupTitle(const text::Messages& m, print::PrinterGroup group) {
