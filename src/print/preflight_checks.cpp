@@ -29,7 +29,7 @@ bool isWorkingStatus(const QString& status) {
 
 class CheckList {
  public:
-  explicit CheckList(document::Language language) : language_(language) {}
+  explicit CheckList(TextLanguage language) : language_(language) {}
 
   void add(CheckLevel level, const char16_t* key, Values values = {}) {
     CheckItem item{level, QString::fromUtf16(key), std::move(values), {}};
@@ -40,7 +40,7 @@ class CheckList {
   QList<CheckItem> take() { return std::move(items_); }
 
  private:
-  document::Language language_;
+  TextLanguage language_;
   QList<CheckItem> items_;
 };
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "document/label_template.h"
-#include "document/message_table.h"
 #include "print/print_settings.h"
+#include "print/print_texts.h"
 #include "print/printer_rules.h"
 
 #include <QHash>
@@ -33,7 +33,7 @@ struct PreflightInput {
   std::optional<PrinterInfo> printer;  // nothing: none selected
   std::optional<PrinterCapabilities> caps;
   int labels = 0;
-  document::Language language = document::Language::Zh;
+  TextLanguage language = TextLanguage::Zh;
 };
 
 // In a fixed order: printer and status, queue, direct-mode checks, driver page size against the

@@ -3,10 +3,12 @@
 // the same words from one place.
 #include "print/print_texts.h"
 
+#include "document/text_placeholders.h"
+
 namespace kestrel::print {
 namespace {
 
-constexpr document::MessageEntry kEntries[] = {
+constexpr TextEntry kEntries[] = {
     // Output mode names.
     {u"printModeDriver", u"打印机驱动", u"printer driver"},
     {u"printModeZpl", u"ZPL 直发", u"ZPL direct"},
@@ -81,16 +83,23 @@ constexpr document::MessageEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const document::MessageEntry> printTexts() {
+std::span<const TextEntry> printTexts() {
   return kEntries;
 }
 
-QString printText(document::Language language, QStringView key, const document::Values& values) {
-  static const document::MessageTable table(printTexts());
-  return table.lookup(language, key, values);
+QString printText(TextLanguage language, QStringView key, const QHash<QString, QString>& values) {
+  static const QHash<QString, const TextEntry*> index = [] {
+    QHash<QString, const TextEntry*> out;
+    for (const TextEntry& entry : kEntries) out.insert(QString::fromUtf16(entry.key), &entry);
+    return out;
+  }();
+  const TextEntry* entry = index.value(key.toString());
+  if (!entry) return key.toString();
+  const char16_t* text = language == TextLanguage::En && entry->en ? entry->en : entry->zh;
+  return document::fillPlaceholders(QString::fromUtf16(text), values);
 }
 
-QString modeDisplayName(document::Language language, const QString& mode) {
+QString modeDisplayName(TextLanguage language, const QString& mode) {
   if (mode == u"zpl") return printText(language, u"printModeZpl");
   if (mode == u"tspl") return printText(language, u"printModeTspl");
   return printText(language, u"printModeDriver");

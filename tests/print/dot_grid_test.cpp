@@ -49,7 +49,8 @@ TEST(DotGridTest, Ean13TwentyMillimetresAt203WarnsUntilSnapped) {
   const auto fit = dotGridFit(tpl, tpl.elements[0], 203);
   ASSERT_TRUE(fit);
   EXPECT_FALSE(fit->onGrid);
-  EXPECT_TRUE(warnings[0].startsWith(u"条码「条码」在 203 dpi 下每个模块约 "_s)) << warnings[0].toStdString();
+  EXPECT_TRUE(warnings[0].startsWith(u"条码「条码」在 203 dpi 下每个模块约 "_s))
+      << warnings[0].toStdString();
   EXPECT_TRUE(warnings[0].contains(QString::number(fit->wholeWidthMm, 'f', 2) + u" mm"_s));
 
   const auto snapped = snapCodeToDotGrid(tpl, tpl.elements[0], 203);
@@ -143,7 +144,7 @@ TEST(DotGridTest, Gs1XDimensionRanges) {
     e.w = c.xMm * fit->modules;
     tpl.elements = {e};
     const QStringList warnings =
-        keysOf(preflightChecks({tpl, settings, printer, caps, 1, document::Language::En}),
+        keysOf(preflightChecks({tpl, settings, printer, caps, 1, TextLanguage::En}),
                u"printCheckXDimension"_s);
     EXPECT_EQ(warnings.size(), c.warns ? 1 : 0);
     if (c.warns) {

@@ -295,7 +295,8 @@ TEST(PreflightChecksTest, EveryCheckInOrderAgainstPrinterRecords) {
     QList<std::pair<CheckLevel, QString>> expected;
     for (const Expected& e : c.expected) expected.append({e.level, QString::fromLatin1(e.key)});
     EXPECT_EQ(levelsAndKeys(checks), expected);
-    for (const CheckItem& item : checks) EXPECT_FALSE(item.text.contains(u'{')) << item.text.toStdString();
+    for (const CheckItem& item : checks)
+      EXPECT_FALSE(item.text.contains(u'{')) << item.text.toStdString();
   }
 }
 
@@ -343,8 +344,7 @@ TEST(PreflightChecksTest, TextsInBothLanguages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zh.toStdString());
     const auto zh = preflightChecks({*c.tpl, *c.settings, c.printer, c.caps, 1});
-    const auto en =
-        preflightChecks({*c.tpl, *c.settings, c.printer, c.caps, 1, document::Language::En});
+    const auto en = preflightChecks({*c.tpl, *c.settings, c.printer, c.caps, 1, TextLanguage::En});
     ASSERT_GT(zh.size(), c.index);
     ASSERT_GT(en.size(), c.index);
     EXPECT_EQ(zh[c.index].text, c.zh);

@@ -1,8 +1,6 @@
 // Composed texts of the print dialog.
 #include "ui/print/print_texts.h"
 
-#include "print/print_texts.h"
-
 #include <cmath>
 
 namespace kestrel::ui::print_texts {
@@ -14,8 +12,12 @@ QString num(double value) {
 
 }  // namespace
 
+print::TextLanguage engineLanguage(text::Language language) {
+  return language == text::Language::En ? print::TextLanguage::En : print::TextLanguage::Zh;
+}
+
 QString modeName(const text::Messages& m, const QString& mode) {
-  return print::modeDisplayName(m.language(), mode);
+  return print::modeDisplayName(engineLanguage(m.language()), mode);
 }
 
 QString groupTitle(const text::Messages& m, print::PrinterGroup group) {

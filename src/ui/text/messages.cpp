@@ -1,10 +1,12 @@
-// The main window's message tables.
+// The main window's message tables and the placeholder filling shared by every lookup.
 #include "ui/text/messages.h"
 
+#include "document/text_placeholders.h"
 #include "print/print_texts.h"
 #include "ui/text/message_areas.h"
 
 #include <iterator>
+#include <vector>
 
 namespace kestrel::ui::text {
 namespace {
@@ -132,6 +134,70 @@ constexpr MessageEntry kMainWindow[] = {
 
 }  // namespace
 
+QString languageCode(Language language) {
+  return language == Language::En ? QStringLiteral("en") : QStringLiteral("zh");
+}
+
+std::optional<Language> languageFromCode(QStringView code) {
+  if (code == u"zh") return Language::Zh;
+  if (code == u"en") return Language::En;
+  return std::nullopt;
+}
+
+QString fillPlaceholders(const QString& text, const Values& values) {
+  return document::fillPlaceholders(text, values);
+}
+
+MessageTable::MessageTable(std::span<const MessageEntry> entries) {
+  add(entries);
+}
+
+MessageTable::MessageTable(std::initializer_list<std::span<const MessageEntry>> parts) {
+  for (const auto& part : parts) add(part);
+}
+
+void MessageTable::add(std::span<const MessageEntry> entries) {
+  for (const auto& entry : entries) {
+    const QString key = QString::fromUtf16(entry.key);
+    if (entries_.contains(key)) {
+      duplicates_.append(key);
+      continue;
+    }
+    Texts texts{QString::fromUtf16(entry.zh), std::nullopt};
+    if (entry.en) texts.en = QString::fromUtf16(entry.en);
+    entries_.insert(key, std::move(texts));
+  }
+}
+
+QString MessageTable::lookup(Language language, QStringView key, const Values& values) const {
+  const auto it = entries_.constFind(key.toString());
+  if (it == entries_.cend()) return key.toString();
+  const QString& text = language == Language::En && it->en ? *it->en : it->zh;
+  return fillPlaceholders(text, values);
+}
+
+bool MessageTable::hasOwnEntry(Language language, QStringView key) const {
+  const auto it = entries_.constFind(key.toString());
+  if (it == entries_.cend()) return false;
+  return language == Language::Zh || it->en.has_value();
+}
+
+namespace {
+
+// The engine's print texts (checks, mode names) as rows of the window's table: the same
+// strings, not a copy of them.
+std::span<const MessageEntry> enginePrintMessages() {
+  static const std::vector<MessageEntry> rows = [] {
+    std::vector<MessageEntry> out;
+    for (const print::TextEntry& entry : print::printTexts())
+      out.push_back({entry.key, entry.zh, entry.en});
+    return out;
+  }();
+  return rows;
+}
+
+}  // namespace
+
 const MessageTable& mainWindowMessages() {
   static const MessageTable table{
       std::span<const MessageEntry>(std::begin(kMainWindow), std::end(kMainWindow)),
@@ -139,7 +205,7 @@ const MessageTable& mainWindowMessages() {
       propertiesMessages(),
       dataPanelMessages(),
       printMessages(),
-      kestrel::print::printTexts(),
+      enginePrintMessages(),
   };
   return table;
 }
