@@ -14,7 +14,7 @@ namespace {
 using document::ElementType;
 using document::Json;
 
-class PropertiesDotGridTest : public PropertiesFixture {};
+class PropertiesDotGridTest : public testing::PropertiesFixture {};
 
 TEST_F(PropertiesDotGridTest, FitsALinearCodeToWholeDotsAtTheChosenResolution) {
   const auto e = add(ElementType::Barcode,
