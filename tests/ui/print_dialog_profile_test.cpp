@@ -110,9 +110,14 @@ TEST_F(PrintDialogProfileTest, SheetLayoutBlocksDirectPrintingAndCommandFiles) {
   EXPECT_FALSE(print->isEnabled());
   EXPECT_EQ(print->toolTip(), QStringLiteral("请先处理上面标红的问题"));
   EXPECT_FALSE(find<QPushButton>("commandFileButton")->isEnabled());
-  QStringList checks;
-  for (QLabel* label : find<QWidget>("checkList")->findChildren<QLabel*>()) checks << label->text();
-  EXPECT_EQ(checks,
+  // The blocking checks (the advisory ones around them have tests of their own).
+  auto errorChecks = [&] {
+    QStringList checks;
+    for (QLabel* label : find<QWidget>("checkList")->findChildren<QLabel*>())
+      if (label->property("level").toString() == u"error") checks << label->text();
+    return checks;
+  };
+  EXPECT_EQ(errorChecks(),
             (QStringList{QStringLiteral(
                 "✖ ZPL/TSPL 直发只支持单张标签，请在「版式」里切换为单张，或改用驱动模式")}));
 
@@ -120,7 +125,7 @@ TEST_F(PrintDialogProfileTest, SheetLayoutBlocksDirectPrintingAndCommandFiles) {
   choose("modeBox", QStringLiteral("driver"));
   EXPECT_TRUE(print->isEnabled());
   EXPECT_FALSE(find<QPushButton>("commandFileButton")->isEnabled());
-  EXPECT_FALSE(shown("checkList"));
+  EXPECT_TRUE(errorChecks().isEmpty());
 }
 
 TEST_F(PrintDialogProfileTest, CalibrationPageAndMediaSensingGoToThePrinter) {

@@ -498,8 +498,12 @@ void PrintDialog::connectForm() {
     refreshChecksAndSummary();
     schedulePreview();
   });
-  connect(renderDpiBox_, &QComboBox::activated, this,
-          [this](int index) { settings_.dpi = renderDpiBox_->itemData(index).toInt(); });
+  // Without a known device resolution the render resolution is the job's dot density, which
+  // the code checks measure against.
+  connect(renderDpiBox_, &QComboBox::activated, this, [this](int index) {
+    settings_.dpi = renderDpiBox_->itemData(index).toInt();
+    refreshChecksAndSummary();
+  });
   connect(printerDpiBox_, &QComboBox::activated, this,
           [this](int index) { choosePrinterDpi(printerDpiBox_->itemData(index).toInt()); });
   connect(darkness_, &QSpinBox::valueChanged, this, [this](int v) { settings_.darkness = v; });

@@ -5,6 +5,7 @@
 #include "print/one_shot_calls.h"
 #include "print/preflight_checks.h"
 #include "print/print_job_runner.h"
+#include "ui/print/print_texts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -37,7 +38,8 @@ void PrintDialog::refreshButtons() {
   const text::Messages& m = messages_;
   const bool busy = isJobActive();
   const QList<print::CheckItem> checks =
-      print::preflightChecks({store_.current(), settings_, currentPrinter(), caps_, labelCount()});
+      print::preflightChecks({store_.current(), settings_, currentPrinter(), caps_, labelCount(),
+                              print_texts::engineLanguage(m.language())});
   const bool printer = currentPrinter().has_value();
   const bool canPrint = loaded_ && printer && !print::hasErrorCheck(checks);
   printButton_->setEnabled(canPrint && !busy);

@@ -189,10 +189,13 @@ void PrintDialog::refreshChecksAndSummary() {
     delete item;
   }
   const QList<print::CheckItem> checks =
-      print::preflightChecks({store_.current(), settings_, currentPrinter(), caps_, labelCount()});
+      print::preflightChecks({store_.current(), settings_, currentPrinter(), caps_, labelCount(),
+                              print_texts::engineLanguage(m.language())});
   for (const print::CheckItem& check : checks) {
     auto* label = new QLabel(checkList_);
     label->setWordWrap(true);
+    // Printer and element names come from outside; they are shown, never interpreted.
+    label->setTextFormat(Qt::PlainText);
     label->setProperty("level", print::checkLevelName(check.level));
     const char* colour = check.level == print::CheckLevel::Error  ? "#b91c1c"
                          : check.level == print::CheckLevel::Warn ? "#b45309"
@@ -201,7 +204,7 @@ void PrintDialog::refreshChecksAndSummary() {
                        : check.level == print::CheckLevel::Warn ? "▲"
                                                                 : "ℹ";
     label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1StringView(colour)));
-    label->setText(QString::fromUtf8(mark) + u' ' + m(check.key, check.values));
+    label->setText(QString::fromUtf8(mark) + u' ' + check.text);
     checkLayout_->addWidget(label);
   }
   checkList_->setVisible(!checks.isEmpty());

@@ -12,10 +12,12 @@ QString num(double value) {
 
 }  // namespace
 
+print::TextLanguage engineLanguage(text::Language language) {
+  return language == text::Language::En ? print::TextLanguage::En : print::TextLanguage::Zh;
+}
+
 QString modeName(const text::Messages& m, const QString& mode) {
-  if (mode == u"zpl") return m(u"printModeZpl");
-  if (mode == u"tspl") return m(u"printModeTspl");
-  return m(u"printModeDriver");
+  return print::modeDisplayName(engineLanguage(m.language()), mode);
 }
 
 QString groupTitle(const text::Messages& m, print::PrinterGroup group) {

@@ -4,12 +4,15 @@
 #pragma once
 
 #include "document/label_template.h"
+#include "print/print_texts.h"
 #include "print/printer_choice.h"
 #include "print/printer_info.h"
 #include "ui/text/messages.h"
 
 namespace kestrel::ui::print_texts {
 
+// The engine's name for the window's language, for texts the engine words itself.
+print::TextLanguage engineLanguage(text::Language language);
 // "打印机驱动", "ZPL 直发", "TSPL 直发".
 QString modeName(const text::Messages& m, const QString& mode);
 QString groupTitle(const text::Messages& m, print::PrinterGroup group);

@@ -4,6 +4,7 @@
 #include "data/rules.h"
 #include "data/substitution.h"
 #include "document/template_codec.h"
+#include "print/dot_grid.h"
 #include "render/code_kind_change.h"
 #include "render/code_kinds.h"
 #include "ui/properties/colour_field.h"
@@ -90,6 +91,29 @@ BarcodePart::BarcodePart(PanelContext& context, const document::LabelElement& el
     write(Json{{"color", document::toStd(c)}});
   });
   form.row(msg(u"propColour"), colour_);
+
+  // Thermal heads print whole dots: a module of 1.5 dots prints as bars of 1 and 2.
+  dotFitDpi_ = new QComboBox;
+  for (int dpi : {203, 300, 600}) dotFitDpi_->addItem(QStringLiteral("%1 dpi").arg(dpi), dpi);
+  dotFitButton_ = new QPushButton(msg(u"propDotFit"));
+  dotFitButton_->setToolTip(msg(u"propDotFitTip"));
+  connect(dotFitButton_, &QPushButton::clicked, this, &BarcodePart::fitToDots);
+  auto* dotFit = new QWidget;
+  auto* dotFitLayout = new QHBoxLayout(dotFit);
+  dotFitLayout->setContentsMargins(0, 0, 0, 0);
+  dotFitLayout->addWidget(dotFitDpi_);
+  dotFitLayout->addWidget(dotFitButton_, 1);
+  dotFitRow_ = form.row(msg(u"propDotGrid"), dotFit);
+}
+
+void BarcodePart::fitToDots() {
+  const document::LabelElement* e = this->element();
+  if (!e) return;
+  const auto snapped =
+      print::snapCodeToDotGrid(context_.store.current(), *e, dotFitDpi_->currentData().toInt());
+  // Content the symbology rejects has no modules to fit; the code shows its error tile.
+  if (!snapped || snapped->w == e->w) return;
+  write(Json{{"w", snapped->w}});
 }
 
 BarcodePart::~BarcodePart() {
@@ -144,6 +168,7 @@ bool BarcodePart::refresh(const document::LabelElement& e) {
   const int level = eclevel_->findData(code->eclevel);
   eclevel_->setCurrentIndex(level >= 0 ? level : 1);
   colour_->showValue(code->color);
+  dotFitRow_->setVisible(!twoD);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // A barcode element's sections: the symbology, the content block and the kind's hint, then
 // the appearance: readable text and its size, the display rule with its live result and the
-// rule help, the QR error-correction level and the colour.
+// rule help, the QR error-correction level and the colour; for linear codes, a width that makes
+// each module a whole number of printer dots.
 #pragma once
 
 #include "ui/properties/panel_form.h"
@@ -38,11 +39,14 @@ class BarcodePart : public ElementPart {
   QLabel* rulePreview() const { return ruleResult_; }
   QComboBox* eclevelBox() const { return eclevel_; }
   RuleHelpWindow* ruleHelp() const { return helpWindow_; }
+  QComboBox* dotFitDpiBox() const { return dotFitDpi_; }
+  QPushButton* dotFitButton() const { return dotFitButton_; }
 
  private:
   void chooseKind(int index);
   void openRuleHelp();
   void showRulePreview(const document::LabelElement& element);
+  void fitToDots();
 
   QLabel* sectionTitle_;
   QComboBox* kind_;
@@ -59,6 +63,9 @@ class BarcodePart : public ElementPart {
   QWidget* eclevelRow_;
   QComboBox* eclevel_;
   ColourField* colour_;
+  QWidget* dotFitRow_;
+  QComboBox* dotFitDpi_;
+  QPushButton* dotFitButton_;
   QPointer<RuleHelpWindow> helpWindow_;
 };
 

@@ -1,9 +1,12 @@
 // The main window's message tables and the placeholder filling shared by every lookup.
 #include "ui/text/messages.h"
 
+#include "document/text_placeholders.h"
+#include "print/print_texts.h"
 #include "ui/text/message_areas.h"
 
 #include <iterator>
+#include <vector>
 
 namespace kestrel::ui::text {
 namespace {
@@ -143,28 +146,7 @@ std::optional<Language> languageFromCode(QStringView code) {
 }
 
 QString fillPlaceholders(const QString& text, const Values& values) {
-  if (values.isEmpty()) return text;
-  QString out;
-  out.reserve(text.size());
-  qsizetype pos = 0;
-  while (pos < text.size()) {
-    const qsizetype open = text.indexOf(u'{', pos);
-    if (open < 0) break;
-    const qsizetype close = text.indexOf(u'}', open + 1);
-    if (close < 0) break;
-    // The nearest "{" before the "}" starts the candidate, so "{{n}" still fills "{n}".
-    const qsizetype start = text.lastIndexOf(u'{', close);
-    const QString name = text.mid(start + 1, close - start - 1);
-    out += QStringView(text).mid(pos, start - pos);
-    if (auto it = values.constFind(name); it != values.cend()) {
-      out += *it;
-    } else {
-      out += QStringView(text).mid(start, close - start + 1);
-    }
-    pos = close + 1;
-  }
-  out += QStringView(text).mid(pos);
-  return out;
+  return document::fillPlaceholders(text, values);
 }
 
 MessageTable::MessageTable(std::span<const MessageEntry> entries) {
@@ -201,6 +183,22 @@ bool MessageTable::hasOwnEntry(Language language, QStringView key) const {
   return language == Language::Zh || it->en.has_value();
 }
 
+namespace {
+
+// The engine's print texts (checks, mode names) as rows of the window's table: the same
+// strings, not a copy of them.
+std::span<const MessageEntry> enginePrintMessages() {
+  static const std::vector<MessageEntry> rows = [] {
+    std::vector<MessageEntry> out;
+    for (const print::TextEntry& entry : print::printTexts())
+      out.push_back({entry.key, entry.zh, entry.en});
+    return out;
+  }();
+  return rows;
+}
+
+}  // namespace
+
 const MessageTable& mainWindowMessages() {
   static const MessageTable table{
       std::span<const MessageEntry>(std::begin(kMainWindow), std::end(kMainWindow)),
@@ -208,6 +206,7 @@ const MessageTable& mainWindowMessages() {
       propertiesMessages(),
       dataPanelMessages(),
       printMessages(),
+      enginePrintMessages(),
   };
   return table;
 }

@@ -33,9 +33,6 @@ constexpr MessageEntry kEntries[] = {
     {u"printCapFailed", u"未能探测驱动能力", u"Could not probe the driver"},
     // Output mode and resolution.
     {u"printOutputMode", u"输出方式", u"Output"},
-    {u"printModeDriver", u"打印机驱动", u"printer driver"},
-    {u"printModeZpl", u"ZPL 直发", u"ZPL direct"},
-    {u"printModeTspl", u"TSPL 直发", u"TSPL direct"},
     {u"printRecommendedSuffix", u"（推荐）", u" (recommended)"},
     {u"printModeLocked", u"这台打印机已锁定为「{mode}」；选回带「推荐」的项即可恢复自动判断。",
      u"This printer is locked to “{mode}”. Choose the item marked recommended to go back to "
@@ -107,16 +104,6 @@ constexpr MessageEntry kEntries[] = {
     {u"printRowFrom", u"从第", u"From row"},
     {u"printRowTo", u"到第", u"to row"},
     {u"printRowSuffix", u"行", u""},
-    // Checks.
-    {u"printCheckNoPrinter", u"没有选择打印机", u"No printer selected"},
-    {u"printCheckVirtualDirect",
-     u"「{name}」是虚拟打印机，不能接收 {mode} 指令，请改用驱动模式或换一台标签机",
-     u"“{name}” is a virtual printer and cannot take {mode}. Use the driver, or pick a label "
-     u"printer."},
-    {u"printCheckSheetDirect",
-     u"ZPL/TSPL 直发只支持单张标签，请在「版式」里切换为单张，或改用驱动模式",
-     u"ZPL/TSPL direct only supports a single label. Switch the layout to single, or use the "
-     u"driver."},
     // Summary.
     {u"printSummaryLabels", u"共 {n} 张标签", u"{n} labels"},
     {u"printSummaryPages", u"，{pages} 页（每页最多 {cap} 张）",

@@ -195,6 +195,12 @@ constexpr MessageEntry kEntries[] = {
     {u"propRuleHelpInput", u"输入：", nullptr},
     {u"propRuleHelpOutput", u"输出：", nullptr},
     {u"propEcLevel", u"纠错等级", nullptr},
+    {u"propDotGrid", u"打印点", u"Printer dots"},
+    {u"propDotFit", u"宽度对齐整点", u"Fit width to whole dots"},
+    {u"propDotFitTip",
+     u"调整宽度（左边缘不动），让每个模块正好是整数个打印点，热敏打印的条宽才均匀",
+     u"Sets the width (left edge kept) so each module is a whole number of printer dots and "
+     u"thermal printers print even bars"},
 
     // Image.
     {u"propImageSection", u"图片", nullptr},
