@@ -4,6 +4,7 @@
 // Every PDF is read back with the poppler tools.
 #include "document/sheet_layout.h"
 #include "pdf_tools.h"
+#include "print/label_list.h"
 #include "print/pdf_vector_pages.h"
 #include "print/pdf_writer.h"
 #include "print_job_fixture.h"
