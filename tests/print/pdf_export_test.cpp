@@ -324,7 +324,8 @@ TEST(PdfWriters, AFullDiskFailsTheDocument) {
   label.fill(Qt::white);
   QPainter(&label).fillRect(10, 10, 200, 100, Qt::black);
   {
-    FullDevice device(2000);
+    // The mostly white label packs into a few hundred bytes: leave less room than that.
+    FullDevice device(200);
     PdfWriter writer(device);
     writer.beginPage(100, 100);
     writer.drawImage(encodePdfImage(label), 0, 0, 100, 100);
