@@ -19,6 +19,8 @@ PACKAGES=(
   libcups2-dev cups-daemon cups-client cups-ipp-utils dbus-daemon python3
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # reading exported PDFs back in tests (pdfinfo, pdfimages, pdftoppm, pdftotext, pdffonts)
+  poppler-utils
   # fonts the labels name
   fonts-noto-cjk fonts-liberation2 fontconfig
   # Qt's own dialogs in Chinese

@@ -131,25 +131,22 @@ void printJson(const host::Json& json) {
             QString::fromStdString(json.dump(2, ' ', false, host::Json::error_handler_t::replace)));
 }
 
-}  // namespace
-
-int runPrintCli(const QStringList& args) {
-  Options o;
-  if (const QString problem = parseOptions(args, o); !problem.isEmpty()) return usage(problem);
-
-  auto file = readTemplateFile(o.templatePath);
+// The template, its data and the row range of a job; 0 when loaded, else the exit code.
+int loadJob(const QString& templatePath, const QString& dataPath, const QString& rows,
+            print::PrintJobRequest& request) {
+  auto file = readTemplateFile(templatePath);
   if (!file) return failWith(file.error());
-  print::PrintJobRequest request;
   request.tpl = document::normaliseTemplate(file.value().tpl);
-  auto dataset = loadData(file.value(), o.dataPath);
+  request.templatePath = QFileInfo(templatePath).absoluteFilePath();
+  auto dataset = loadData(file.value(), dataPath);
   if (!dataset) return failWith(dataset.error());
   request.dataset = dataset.value();
   const bool hasData = request.dataset && !request.dataset->rows.isEmpty();
   print::PrintSettings& s = request.settings;
-  if (!o.rows.isEmpty()) {
+  if (!rows.isEmpty()) {
     if (!hasData) return failWith(QStringLiteral("模板没有数据，不能指定行范围"));
-    if (!parseRows(o.rows, s.rangeFrom, s.rangeTo))
-      return usage(QStringLiteral("--rows 应写成 A-B 或 A（从 1 起）：") + o.rows);
+    if (!parseRows(rows, s.rangeFrom, s.rangeTo))
+      return failWith(QStringLiteral("--rows 应写成 A-B 或 A（从 1 起）：") + rows, 2);
     // A range that starts past the data would quietly print the last row instead. Rows count
     // as the job counts them (master-detail rows merged).
     const int dataRows = static_cast<int>(data::mergedRows(*request.dataset).size());
@@ -158,6 +155,52 @@ int runPrintCli(const QStringList& args) {
           QStringLiteral("--rows 从第 %1 行开始，但数据只有 %2 行").arg(s.rangeFrom).arg(dataRows));
     request.allRows = false;
   }
+  return 0;
+}
+
+// Runs the job, committing counter positions to the settings store when it ended well, and
+// prints its record; the exit code says whether everything, the commit included, succeeded.
+int runJob(const print::PrintJobRequest& request, print::PrintHost& host, print::JobHooks hooks,
+           host::KeyValueStore& settingsStore) {
+  // The same history file the application keeps; a record that cannot be stored never fails
+  // the job.
+  const host::StoreRegistry stores;
+  const print::PrintHistory history = print::PrintHistory::inFolder(stores.folder());
+  hooks.recordHistory = [&history](const print::HistoryRecord& record) {
+    if (auto added = history.add(record); !added)
+      writeLine(stderr, QStringLiteral("打印记录未能保存：") + added.error());
+  };
+  QString commitProblem;
+  hooks.commitCounters = [&](const document::Json& updates) {
+    data::mergeCounterStates(settingsStore, updates);
+    if (auto flushed = settingsStore.flush(); !flushed) commitProblem = flushed.error();
+  };
+  print::JobResult result = print::runPrintJob(request, host, hooks);
+  // The labels went out, but the next job would number them again: the record must not claim
+  // the positions were kept, and the run is not a success.
+  if (!commitProblem.isEmpty()) result.countersCommitted = false;
+  printJson(print::jobResultToJson(result));
+  if (!result.ok()) {
+    if (!result.message.isEmpty()) writeLine(stderr, result.message);
+    return 1;
+  }
+  if (!commitProblem.isEmpty()) {
+    writeLine(stderr, QStringLiteral("作业已完成，但流水号位置未能保存（") + commitProblem +
+                          QStringLiteral("）；下次打印前请到流水号里手动调整「下一个号」"));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runPrintCli(const QStringList& args) {
+  Options o;
+  if (const QString problem = parseOptions(args, o); !problem.isEmpty()) return usage(problem);
+
+  print::PrintJobRequest request;
+  if (const int failed = loadJob(o.templatePath, o.dataPath, o.rows, request)) return failed;
+  print::PrintSettings& s = request.settings;
 
   host::CommandTable table;
   host::registerHostCommands(table);
@@ -211,38 +254,87 @@ int runPrintCli(const QStringList& args) {
   print::JobHooks hooks;
   hooks.status = [](const print::JobStatusLine& line) { writeLine(stderr, line.text); };
   hooks.saveCommandFile = print::saveCommandFileTo(o.savePath);
-  request.templatePath = QFileInfo(o.templatePath).absoluteFilePath();
-  // The same history file the application keeps; a record that cannot be stored never fails
-  // the job.
-  const print::PrintHistory history = print::PrintHistory::inFolder(stores.folder());
-  hooks.recordHistory = [&history](const print::HistoryRecord& record) {
-    if (auto added = history.add(record); !added)
-      writeLine(stderr, QStringLiteral("打印记录未能保存：") + added.error());
-  };
-  QString commitProblem;
-  hooks.commitCounters = [&](const document::Json& updates) {
-    data::mergeCounterStates(*settingsStore, updates);
-    if (auto flushed = settingsStore->flush(); !flushed) commitProblem = flushed.error();
-  };
-  print::JobResult result = print::runPrintJob(request, host, hooks);
-  // The labels went out, but the next job would number them again: the record must not claim
-  // the positions were kept, and the run is not a success.
-  if (!commitProblem.isEmpty()) result.countersCommitted = false;
-  printJson(print::jobResultToJson(result));
-  if (!result.ok()) {
-    if (!result.message.isEmpty()) writeLine(stderr, result.message);
-    return 1;
-  }
-  if (!commitProblem.isEmpty()) {
-    writeLine(stderr, QStringLiteral("作业已完成，但流水号位置未能保存（") + commitProblem +
-                          QStringLiteral("）；下次打印前请到流水号里手动调整「下一个号」"));
-    return 1;
-  }
-  return 0;
+  return runJob(request, host, hooks, *settingsStore);
 }
 
 namespace {
+
+// `kestrel-cli pdf`: the same job as `print` (rows, copies, counters, sheet layout and start
+// cell), written to a PDF file instead of a printer.
+const char* const kPdfUsage =
+    "pdf TEMPLATE [--data FILE] [--rows A-B] [--copies N] [--dpi 203|300|600] [--start S]\n"
+    "      [--vector] -o OUT.pdf   export the labels as a PDF (bitmaps, or text and shapes)";
+
+int pdfUsage(const QString& problem) {
+  if (!problem.isEmpty()) writeLine(stderr, problem);
+  writeLine(stderr, QStringLiteral("用法：kestrel-cli ") + QString::fromUtf8(kPdfUsage));
+  return 2;
+}
+
+int runPdfCli(const QStringList& args) {
+  QString templatePath, dataPath, rows, output;
+  int copies = 1, dpi = 300, start = 1;
+  bool vector = false;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == u"--vector") {
+      vector = true;
+      continue;
+    }
+    if (!a.startsWith(u'-')) {
+      if (!templatePath.isEmpty()) return pdfUsage(QStringLiteral("多余的参数：") + a);
+      templatePath = a;
+      continue;
+    }
+    if (i + 1 >= args.size()) return pdfUsage(a + QStringLiteral(" 后面缺少参数"));
+    const QString value = args[++i];
+    bool whole = false;
+    const int n = value.toInt(&whole);
+    if (a == u"--data") {
+      dataPath = value;
+    } else if (a == u"--rows") {
+      rows = value;
+    } else if (a == u"-o" || a == u"--output") {
+      output = value;
+    } else if (a == u"--copies") {
+      if (!whole || n < 1 || n > 999) return pdfUsage(QStringLiteral("--copies 应为 1–999 的整数"));
+      copies = n;
+    } else if (a == u"--dpi") {
+      if (!whole || (n != 203 && n != 300 && n != 600))
+        return pdfUsage(QStringLiteral("--dpi 应为 203、300 或 600"));
+      dpi = n;
+    } else if (a == u"--start") {
+      if (!whole || n < 1) return pdfUsage(QStringLiteral("--start 应为从 1 起的格子序号"));
+      start = n;
+    } else {
+      return pdfUsage(QStringLiteral("未知的选项：") + a);
+    }
+  }
+  if (templatePath.isEmpty()) return pdfUsage(QStringLiteral("缺少模板文件"));
+  if (output.isEmpty()) return pdfUsage(QStringLiteral("缺少 -o 输出文件"));
+
+  print::PrintJobRequest request;
+  if (const int failed = loadJob(templatePath, dataPath, rows, request)) return failed;
+  request.action = print::JobAction::Pdf;
+  request.pdfVector = vector;
+  print::PrintSettings& s = request.settings;
+  s.copies = copies;
+  s.dpi = dpi;
+  s.startSlot = start;
+
+  host::CommandTable table;
+  print::CommandTablePrintHost host(table);  // a PDF export never calls the host
+  host::StoreRegistry stores;
+  const std::shared_ptr<host::KeyValueStore> settingsStore =
+      stores.open(QStringLiteral("settings.json"));
+  request.counterStates = data::readCounterStates(*settingsStore);
+  print::JobHooks hooks;
+  hooks.choosePdfPath = [output](const print::PdfOffer&) { return std::optional<QString>(output); };
+  return runJob(request, host, hooks, *settingsStore);
+}
+
 const CliRegistration registration("print", kUsage, runPrintCli);
+const CliRegistration pdfRegistration("pdf", kPdfUsage, runPdfCli);
 }  // namespace
 
 }  // namespace kestrel::cli

@@ -37,11 +37,16 @@ QString serialiseTemplate(const LabelTemplate& tpl,
   return QString::fromStdString(json.dump(2));
 }
 
-QString defaultFileName(const QString& templateName) {
-  QString name = templateName.isEmpty() ? QStringLiteral("标签") : templateName;
+QString defaultBaseName(const QString& templateName) {
+  QString name = templateName;
   for (QChar c : u"\\/:*?\"<>|") name.replace(c, QLatin1Char(' '));
   name = name.trimmed();
   if (name.isEmpty()) name = QStringLiteral("标签");
+  return name;
+}
+
+QString defaultFileName(const QString& templateName) {
+  QString name = defaultBaseName(templateName);
   if (!name.endsWith(u".label.json", Qt::CaseInsensitive)) name += QStringLiteral(".label.json");
   return name;
 }

@@ -18,6 +18,10 @@ host::Result<TemplateFile> parseTemplateFile(const QString& text);
 // Two-space indented JSON; a data source with at least one row follows as `data`.
 QString serialiseTemplate(const LabelTemplate& tpl, const std::optional<data::DataSource>& dataset);
 
+// The template name made safe as a file name: \ / : * ? " < > | become spaces, the result is
+// trimmed, and an empty name gives "标签". Every save offer starts from it.
+QString defaultBaseName(const QString& templateName);
+// defaultBaseName + ".label.json".
 QString defaultFileName(const QString& templateName);
 QString fixChosenPath(const QString& path);
 

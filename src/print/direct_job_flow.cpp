@@ -1,5 +1,6 @@
 // ZPL and TSPL jobs: programs rendered in parallel and sent in order to a raw spooler session
 // in writes of at most 20 programs or about a megabyte, or collected into a command file.
+#include "document/template_file.h"
 #include "print/job_flows.h"
 #include "print/ordered_workers.h"
 #include "print/printer_derived_settings.h"
@@ -174,7 +175,7 @@ void runCommandFileFlow(JobContext& ctx) {
   ctx.result.programs = total;
   CommandFileOffer offer;
   offer.language = language;
-  offer.defaultName = jobBaseName(ctx.request.tpl) + u'.' + language;
+  offer.defaultName = document::defaultBaseName(ctx.request.tpl.name) + u'.' + language;
   offer.filter = {upper(language), {language, QStringLiteral("prn")}};
   offer.spoolPath = spool.fileName();
   offer.size = spool.size();

@@ -32,6 +32,7 @@ struct JobContext {
 void runDriverFlow(JobContext& ctx);
 void runDirectFlow(JobContext& ctx);
 void runCommandFileFlow(JobContext& ctx);
+void runPdfFlow(JobContext& ctx);
 
 // One label's program: ZPL text with a line feed in UTF-8, or TSPL bytes.
 QByteArray labelProgram(const QString& language, const document::LabelTemplate& tpl,

@@ -58,6 +58,7 @@ host::Json jobResultToJson(const JobResult& r) {
                     {"pages", r.pages},
                     {"dpi", r.dpi},
                     {"savedPath", u8(r.savedPath)},
+                    {"vector", r.pdfVector},
                     {"counterText", u8(r.counterText)},
                     {"counterRanges", std::move(ranges)},
                     {"counterUpdates", r.counterUpdates},

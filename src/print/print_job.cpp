@@ -154,7 +154,7 @@ JobResult runPrintJob(const PrintJobRequest& request, PrintHost& host, const Job
         runCommandFileFlow(ctx);
         break;
       case JobAction::Pdf:
-        ctx.fail(QStringLiteral("PDF 导出暂不可用"));
+        runPdfFlow(ctx);
         break;
     }
   }

@@ -28,7 +28,7 @@ namespace kestrel::print {
 enum class JobAction {
   Print,        // "开始打印": driver pages or ZPL/TSPL by `settings.mode`
   CommandFile,  // a ZPL or TSPL command file, saved through JobHooks::saveCommandFile
-  Pdf,          // PDF export: not available yet, fails with a message
+  Pdf,          // PDF export to the path JobHooks::choosePdfPath gives
 };
 
 struct HistoryRecord;
@@ -52,6 +52,9 @@ struct PrintJobRequest {
   RecordLanguage recordLanguage = RecordLanguage::Zh;
   // The template's file when it was opened from one (kept in the history record), or "".
   QString templatePath;
+  // PDF export: false, each label a lossless bitmap at `settings.dpi`; true, the elements
+  // drawn as PDF text and shapes (searchable, sharp at any zoom).
+  bool pdfVector = false;
 };
 
 enum class JobPhase { Prepare, Render, Send };
@@ -89,16 +92,17 @@ struct JobResult {
   bool countersCommitted = false;
 
   JobAction action = JobAction::Print;
-  QString mode;       // "driver", "zpl" or "tspl" (a command file's language)
-  QString printer;    // "" when none was involved
-  QString jobName;    // template name + " (" + rows + "张)"
-  quint32 jobId = 0;  // the spooler's job id; 0 when none
-  int rows = 0;       // selected rows
-  int labels = 0;     // labels printed (rows × copies)
-  int programs = 0;   // ZPL/TSPL programs sent or saved
-  int pages = 0;      // driver pages sent
-  double dpi = 0;     // the resolution the labels were rendered at
-  QString savedPath;  // command files: where it was saved ("" when unknown)
+  QString mode;            // "driver", "zpl" or "tspl" (a command file's language)
+  QString printer;         // "" when none was involved
+  QString jobName;         // template name + " (" + rows + "张)"
+  quint32 jobId = 0;       // the spooler's job id; 0 when none
+  int rows = 0;            // selected rows
+  int labels = 0;          // labels printed (rows × copies)
+  int programs = 0;        // ZPL/TSPL programs sent or saved
+  int pages = 0;           // driver pages sent
+  double dpi = 0;          // the resolution the labels were rendered at
+  QString savedPath;       // command files and PDFs: where it was saved ("" when unknown)
+  bool pdfVector = false;  // PDF export drew text and shapes rather than bitmaps
   PrintSettings settings;
   bool allRows = true;
   QDateTime startedAt;
@@ -127,6 +131,14 @@ struct CommandFileOffer {
   qint64 size = 0;
 };
 
+// Where a PDF export should go, asked before the first label is rendered: the file grows in
+// the target folder page by page and is renamed into place when complete.
+struct PdfOffer {
+  QString defaultName;      // the template name made safe for a file name + ".pdf"
+  host::FileFilter filter;  // "PDF" {pdf}
+};
+using PdfPathChooser = std::function<std::optional<QString>(const PdfOffer&)>;
+
 // The saved path ("" when saved without a known path), nothing when the user cancelled, or
 // a failure with its message.
 using CommandFileSaver =
@@ -143,6 +155,7 @@ struct JobHooks {
   std::function<void(const JobResult&)> reported;
   std::function<void(const JobStatusLine&)> status;
   CommandFileSaver saveCommandFile;  // empty: command files end as cancelled
+  PdfPathChooser choosePdfPath;      // nothing or empty: the PDF export ends as cancelled
   // Called exactly once for a job that ended well and numbered labels; never otherwise.
   std::function<void(const document::Json& updates)> commitCounters;
   // The job's print history records: one for every job that was not cancelled, when its flow

@@ -70,7 +70,7 @@ void PrintJobRunner::stopFollowing() {
 
 bool PrintJobRunner::start(PrintJobRequest request,
                            std::function<void(const document::Json&)> commitCounters,
-                           CommandFileChooser chooseCommandFile) {
+                           CommandFileChooser chooseCommandFile, PdfChooser choosePdfPath) {
   if (isRunning()) return false;
   auto shared = std::make_shared<Shared>();
   shared->owner = this;
@@ -112,30 +112,40 @@ bool PrintJobRunner::start(PrintJobRequest request,
       if (shared->owner) emit shared->owner->statusChanged(line);
     });
   };
+  // Asks on the window's thread (a save dialog belongs there) and waits for the answer;
+  // nothing when the runner is gone or the user cancelled. One question per job.
+  auto askPath = [](const std::shared_ptr<Shared>& shared,
+                    std::function<std::optional<QString>()> choose) -> std::optional<QString> {
+    const bool posted = shared->post([shared, choose] {
+      std::optional<QString> path = choose();
+      {
+        std::lock_guard lock(shared->mutex);
+        shared->chosenPath = std::move(path);
+        shared->pathAnswered = true;
+      }
+      shared->answered.notify_all();
+    });
+    if (!posted) return std::nullopt;
+    std::unique_lock lock(shared->mutex);
+    shared->answered.wait(lock, [&] { return shared->pathAnswered || !shared->owner; });
+    if (!shared->pathAnswered) return std::nullopt;
+    return shared->chosenPath;
+  };
   if (chooseCommandFile) {
     hooks.saveCommandFile =
-        [shared, choose = std::move(chooseCommandFile)](
+        [shared, askPath, choose = std::move(chooseCommandFile)](
             const CommandFileOffer& offer) -> host::Result<std::optional<QString>> {
-      // The save dialog belongs to the window's thread; the job waits for its answer.
-      const bool posted = shared->post([shared, choose, offer] {
-        std::optional<QString> path = choose(offer);
-        {
-          std::lock_guard lock(shared->mutex);
-          shared->chosenPath = std::move(path);
-          shared->pathAnswered = true;
-        }
-        shared->answered.notify_all();
-      });
-      if (!posted) return std::optional<QString>();
-      std::optional<QString> path;
-      {
-        std::unique_lock lock(shared->mutex);
-        shared->answered.wait(lock, [&] { return shared->pathAnswered || !shared->owner; });
-        if (!shared->pathAnswered || !shared->chosenPath) return std::optional<QString>();
-        path = shared->chosenPath;
-      }
+      const std::optional<QString> path =
+          askPath(shared, [choose, offer] { return choose(offer); });
+      if (!path) return std::optional<QString>();
       // The copy runs here, on the job's thread.
       return saveCommandFileTo(*path)(offer);
+    };
+  }
+  if (choosePdfPath) {
+    hooks.choosePdfPath = [shared, askPath,
+                           choose = std::move(choosePdfPath)](const PdfOffer& offer) {
+      return askPath(shared, [choose, offer] { return choose(offer); });
     };
   }
 

@@ -40,8 +40,12 @@ class PrintJobRunner : public QObject {
 
   // Starts a job; false when one is still running. `commitCounters` is called once, on the job
   // thread, when the job ended well (use counterCommitterFor(store) in the window).
+  // Where a PDF export goes, asked on this runner's thread before the first label is rendered;
+  // the job then writes the file on its own thread.
+  using PdfChooser = std::function<std::optional<QString>(const PdfOffer&)>;
+
   bool start(PrintJobRequest request, std::function<void(const document::Json&)> commitCounters,
-             CommandFileChooser chooseCommandFile = {});
+             CommandFileChooser chooseCommandFile = {}, PdfChooser choosePdfPath = {});
   bool isRunning() const;
 
   // Cancels the running job (nothing committed); once the job is in the spooler's queue it can

@@ -136,13 +136,16 @@ QSizeF naturalSymbolSize(const SymbolGeometry& g, const HumanReadable& text) {
   return {std::max(1.0, g.width), std::max(1.0, height)};
 }
 
-QImage paintSymbol(const SymbolGeometry& g, const HumanReadable& text, int sx, int sy,
-                   const QColor& color) {
+QSize symbolPixels(const SymbolGeometry& g, const HumanReadable& text, int sx, int sy) {
   const QSizeF natural = naturalSymbolSize(g, text);
-  QImage image(int(std::ceil(natural.width() * sx - 1e-6)),
-               int(std::ceil(natural.height() * sy - 1e-6)), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  QPainter painter(&image);
+  return {int(std::ceil(natural.width() * sx - 1e-6)),
+          int(std::ceil(natural.height() * sy - 1e-6))};
+}
+
+void drawSymbol(QPainter& painter, const SymbolGeometry& g, const HumanReadable& text, int sx,
+                int sy, const QColor& color) {
+  painter.save();
+  painter.fillRect(QRect(QPoint(0, 0), symbolPixels(g, text, sx, sy)), Qt::white);
   painter.setRenderHint(QPainter::Antialiasing, false);
   drawBars(painter, g, sx, sy, color);
 
@@ -156,6 +159,15 @@ QImage paintSymbol(const SymbolGeometry& g, const HumanReadable& text, int sx, i
   } else if (text.mode == HumanReadable::Mode::Alternate) {
     drawLine(painter, g, text.text, text, sx, sy);
   }
+  painter.restore();
+}
+
+QImage paintSymbol(const SymbolGeometry& g, const HumanReadable& text, int sx, int sy,
+                   const QColor& color) {
+  QImage image(symbolPixels(g, text, sx, sy), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  drawSymbol(painter, g, text, sx, sy, color);
   return image;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QSizeF>
 #include <QString>
 
@@ -28,5 +29,12 @@ QSizeF naturalSymbolSize(const SymbolGeometry& geometry, const HumanReadable& te
 // The symbol at `scaleX` × `scaleY` pixels per module on white, bars and text in `color`.
 QImage paintSymbol(const SymbolGeometry& geometry, const HumanReadable& text, int scaleX,
                    int scaleY, const QColor& color);
+// Its pixel size.
+QSize symbolPixels(const SymbolGeometry& geometry, const HumanReadable& text, int scaleX,
+                   int scaleY);
+// The same drawing on any painter (a PDF page keeps bars as shapes and the text as text), in
+// the pixel space of the bitmap, white background included.
+void drawSymbol(QPainter& painter, const SymbolGeometry& geometry, const HumanReadable& text,
+                int scaleX, int scaleY, const QColor& color);
 
 }  // namespace kestrel::render

@@ -63,8 +63,8 @@ Scales fitScales(const QSizeF& natural, int targetWidth, int targetHeight, bool 
 
 // Own text: the bitmap is the box, the symbol on top, our lines in the band below.
 CodeBitmap renderWithOwnText(const document::BarcodeProps& code, const QString& data,
-                             const QString& humanText, double widthMm, double heightMm,
-                             double dpi) {
+                             const QString& humanText, double widthMm, double heightMm, double dpi,
+                             bool drawing) {
   const int boxWidth = boxPixels(widthMm, dpi, 10);
   const int boxHeight = boxPixels(heightMm, dpi, 10);
   const QStringList lines = humanText.split(u'\n');
@@ -83,17 +83,31 @@ CodeBitmap renderWithOwnText(const document::BarcodeProps& code, const QString& 
   const Scales scales =
       fitScales(naturalSymbolSize(encoded.geometry, none), boxWidth, symbolHeight, square);
   const QColor ink = inkColor(code.color);
-  const QImage symbol = paintSymbol(encoded.geometry, none, scales.x, scales.y, ink);
 
-  QImage image(boxWidth, boxHeight, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  if (square) {
-    const int side = std::min(boxWidth, symbolHeight);
-    painter.drawImage(QRectF((boxWidth - side) / 2.0, 0, side, symbolHeight), symbol);
+  CodeBitmap result;
+  QPainter painter;
+  if (drawing) {
+    result.drawingSize = QSize(boxWidth, boxHeight);
+    painter.begin(&result.drawing);
+    painter.fillRect(QRect(0, 0, boxWidth, boxHeight), Qt::white);
   } else {
-    painter.drawImage(QRectF(0, 0, boxWidth, symbolHeight), symbol);
+    result.image = QImage(boxWidth, boxHeight, QImage::Format_ARGB32_Premultiplied);
+    result.image.fill(Qt::white);
+    painter.begin(&result.image);
+  }
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  const int side = std::min(boxWidth, symbolHeight);
+  const QRectF target = square ? QRectF((boxWidth - side) / 2.0, 0, side, symbolHeight)
+                               : QRectF(0, 0, boxWidth, symbolHeight);
+  if (drawing) {
+    const QSize pixels = symbolPixels(encoded.geometry, none, scales.x, scales.y);
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / pixels.width(), target.height() / pixels.height());
+    drawSymbol(painter, encoded.geometry, none, scales.x, scales.y, ink);
+    painter.restore();
+  } else {
+    painter.drawImage(target, paintSymbol(encoded.geometry, none, scales.x, scales.y, ink));
   }
 
   QFont font;
@@ -111,11 +125,13 @@ CodeBitmap renderWithOwnText(const document::BarcodeProps& code, const QString& 
     const double x = boxWidth / 2.0 - metrics.horizontalAdvance(lines[i]) / 2;
     painter.drawText(QPointF(x, baseline), lines[i]);
   }
-  return {image, {}};
+  painter.end();
+  return result;
 }
 
 CodeBitmap renderFitted(const document::BarcodeProps& code, const QString& data,
-                        const HumanReadable& text, double widthMm, double heightMm, double dpi) {
+                        const HumanReadable& text, double widthMm, double heightMm, double dpi,
+                        bool drawing) {
   const bool square = isSquareKind(code.kind);
   EncodeRequest request{code.kind, data, text.mode == HumanReadable::Mode::Encoder,
                         0,         5,    code.eclevel};
@@ -127,16 +143,18 @@ CodeBitmap renderFitted(const document::BarcodeProps& code, const QString& data,
 
   const Scales scales = fitScales(naturalSymbolSize(encoded.geometry, text),
                                   boxPixels(widthMm, dpi, 8), boxPixels(heightMm, dpi, 8), square);
-  return {paintSymbol(encoded.geometry, text, scales.x, scales.y, inkColor(code.color)), {}};
+  if (!drawing)
+    return {paintSymbol(encoded.geometry, text, scales.x, scales.y, inkColor(code.color)), {}};
+  CodeBitmap result;
+  result.drawingSize = symbolPixels(encoded.geometry, text, scales.x, scales.y);
+  QPainter painter(&result.drawing);
+  drawSymbol(painter, encoded.geometry, text, scales.x, scales.y, inkColor(code.color));
+  painter.end();
+  return result;
 }
 
-}  // namespace
-
-CodeBitmap renderCode(const document::BarcodeProps& code, const QString& content, double widthMm,
-                      double heightMm, double dpi, const QString& humanText) {
-  const QString key = cacheKey(code, content, humanText, widthMm, heightMm, dpi);
-  if (std::optional<QImage> hit = codeBitmapCache().find(key)) return {*hit, {}};
-
+CodeBitmap codeOf(const document::BarcodeProps& code, const QString& content, double widthMm,
+                  double heightMm, double dpi, const QString& humanText, bool drawing) {
   QString data = code.kind == u"gs1-128" ? normalizeGs1(content) : content.trimmed();
   if (data.isEmpty()) data = QStringLiteral(" ");
   const PreparedCodeData prepared = prepareCodeData(code.kind, data);
@@ -150,7 +168,7 @@ CodeBitmap renderCode(const document::BarcodeProps& code, const QString& content
   const bool ownText = code.showText && (is2dKind(code.kind) || humanText.contains(u'\n'));
   CodeBitmap result;
   if (ownText) {
-    result = renderWithOwnText(code, prepared.data, humanText, widthMm, heightMm, dpi);
+    result = renderWithOwnText(code, prepared.data, humanText, widthMm, heightMm, dpi, drawing);
   } else {
     HumanReadable text;
     text.size = textSizeOf(code);
@@ -160,10 +178,30 @@ CodeBitmap renderCode(const document::BarcodeProps& code, const QString& content
     } else if (code.showText) {
       text.mode = HumanReadable::Mode::Encoder;
     }
-    result = renderFitted(code, prepared.data, text, widthMm, heightMm, dpi);
+    result = renderFitted(code, prepared.data, text, widthMm, heightMm, dpi, drawing);
   }
+  return result;
+}
+
+}  // namespace
+
+CodeBitmap renderCode(const document::BarcodeProps& code, const QString& content, double widthMm,
+                      double heightMm, double dpi, const QString& humanText) {
+  const QString key = cacheKey(code, content, humanText, widthMm, heightMm, dpi);
+  if (std::optional<QImage> hit = codeBitmapCache().find(key)) {
+    CodeBitmap cached;
+    cached.image = *hit;
+    return cached;
+  }
+  CodeBitmap result = codeOf(code, content, widthMm, heightMm, dpi, humanText, false);
   if (result.ok()) codeBitmapCache().insert(key, result.image);
   return result;
+}
+
+CodeBitmap renderCodeDrawing(const document::BarcodeProps& code, const QString& content,
+                             double widthMm, double heightMm, double dpi,
+                             const QString& humanText) {
+  return codeOf(code, content, widthMm, heightMm, dpi, humanText, true);
 }
 
 }  // namespace kestrel::render

@@ -5,15 +5,20 @@
 #include "document/label_template.h"
 
 #include <QImage>
+#include <QPicture>
 #include <QString>
 
 namespace kestrel::render {
 
 struct CodeBitmap {
-  QImage image;
+  QImage image;   // null for a drawing (renderCodeDrawing) that succeeded
   QString error;  // empty: `image` is the code; otherwise `image` is the error tile and this
                   // the reason written on it
   bool ok() const { return error.isEmpty(); }
+  // renderCodeDrawing: the code as shapes and text in the pixel space of a `drawingSize`
+  // bitmap, the same layout as the bitmap renderCode gives.
+  QPicture drawing = QPicture();
+  QSize drawingSize = QSize();
 };
 
 // `content` is the element's value resolved for the row; `humanText` is that content after the
@@ -24,5 +29,9 @@ struct CodeBitmap {
 // side min(w, h); everything else, error tiles included, is stretched over the whole box.
 CodeBitmap renderCode(const document::BarcodeProps& code, const QString& content, double widthMm,
                       double heightMm, double dpi, const QString& humanText);
+// The same code for vector output (PDF): `drawing` instead of `image`; a code that fails still
+// gives its error tile as `image`. Not cached.
+CodeBitmap renderCodeDrawing(const document::BarcodeProps& code, const QString& content,
+                             double widthMm, double heightMm, double dpi, const QString& humanText);
 
 }  // namespace kestrel::render

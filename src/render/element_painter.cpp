@@ -48,8 +48,10 @@ void paintCode(QPainter& painter, const LabelElement& e, const ElementPaintConte
   const QString human = b.displayRule.trimmed().isEmpty()
                             ? ctx.content
                             : data::applyRules(ctx.content, b.displayRule).text;
-  const CodeBitmap code = renderCode(b, ctx.content, e.w, e.h, ctx.dpi, human);
-  if (code.image.isNull()) return;
+  const CodeBitmap code = ctx.vector ? renderCodeDrawing(b, ctx.content, e.w, e.h, ctx.dpi, human)
+                                     : renderCode(b, ctx.content, e.w, e.h, ctx.dpi, human);
+  const QSize size = code.image.isNull() ? code.drawingSize : code.image.size();
+  if (size.isEmpty()) return;
   const double boxW = e.w * ctx.dotsPerMm;
   const double boxH = e.h * ctx.dotsPerMm;
   QRectF target(0, 0, boxW, boxH);
@@ -57,6 +59,20 @@ void paintCode(QPainter& painter, const LabelElement& e, const ElementPaintConte
   if (square && code.ok()) {
     const double m = std::min(boxW, boxH);
     target = QRectF((boxW - m) / 2, (boxH - m) / 2, m, m);
+  }
+  if (code.image.isNull()) {
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / size.width(), target.height() / size.height());
+    // drawPicture scales by the device's resolution over the picture's: undo that, the
+    // drawing is already in the code bitmap's pixels.
+    if (const QPaintDevice* device = painter.device();
+        device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+      painter.scale(double(code.drawing.logicalDpiX()) / device->logicalDpiX(),
+                    double(code.drawing.logicalDpiY()) / device->logicalDpiY());
+    painter.drawPicture(0, 0, code.drawing);
+    painter.restore();
+    return;
   }
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   painter.drawImage(target, code.image);

@@ -17,6 +17,9 @@ struct ElementPaintContext {
   // decodes them in the background), and a picture not decoded yet or undecodable shows as a
   // placeholder box instead of nothing.
   bool editorView = false;
+  // Drawing on a vector device (a PDF page): codes are drawn as shapes and text, laid out as
+  // on their bitmaps, instead of being placed as bitmaps.
+  bool vector = false;
 };
 
 // Draws one element at its position and rotation. The painter's state is restored.

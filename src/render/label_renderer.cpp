@@ -23,19 +23,26 @@ QImage renderLabel(const document::LabelTemplate& tpl,
   image.setDotsPerMeterY(dotsPerMeter);
   image.fill(Qt::white);
 
-  data::ResolutionContext context(tpl, row, {options.counterStates, true, {}});
   QPainter painter(&image);
+  paintLabel(painter, tpl, row, dpi, options);
+  painter.end();
+  return image;
+}
+
+void paintLabel(QPainter& painter, const document::LabelTemplate& tpl,
+                const std::optional<data::LabelRowRecord>& row, double dpi,
+                const RenderOptions& options) {
+  data::ResolutionContext context(tpl, row, {options.counterStates, true, {}});
   for (const document::LabelElement& e : tpl.elements) {
     if (!e.visible) continue;
     if (!data::displayCondition(e, context).shown) continue;
     ElementPaintContext paint;
     paint.dotsPerMm = dpi / 25.4;
     paint.dpi = dpi;
+    paint.vector = options.vector;
     if (const auto content = e.content()) paint.content = data::substitute(*content, context);
     paintElement(painter, e, paint);
   }
-  painter.end();
-  return image;
 }
 
 }  // namespace kestrel::render

@@ -267,6 +267,26 @@ TEST_F(CommandFileTest, SavedFileHoldsEveryProgramAndCommitsOnce) {
   EXPECT_TRUE(spooler->documents().empty());
 }
 
+TEST_F(CommandFileTest, TheOfferedNameIsSafeAsAFileName) {
+  // A slash would offer a file inside a folder "A"; the other characters are refused by
+  // common file systems. They become spaces; nothing left gives "标签".
+  const std::pair<QString, QString> cases[] = {{u"A/B"_s, u"A B.zpl"_s},
+                                               {u" 货架\\标签:1*?\"<>| "_s, u"货架 标签 1.zpl"_s},
+                                               {u"/:*"_s, u"标签.zpl"_s}};
+  for (const auto& [name, expected] : cases) {
+    PrintJobRequest request = commandJob();
+    request.tpl.name = name;
+    CommandFileOffer offered;
+    hooks.saveCommandFile =
+        [&](const CommandFileOffer& offer) -> host::Result<std::optional<QString>> {
+      offered = offer;
+      return std::optional<QString>();
+    };
+    run(request);
+    EXPECT_EQ(offered.defaultName, expected) << name.toStdString();
+  }
+}
+
 TEST_F(CommandFileTest, SaveOutcomes) {
   struct Case {
     host::Result<std::optional<QString>> answer;

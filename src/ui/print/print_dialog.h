@@ -156,6 +156,7 @@ class PrintDialog : public QDialog {
   print::PrintJobRequest jobRequest(print::JobAction action) const;
   void startJob(print::JobAction action);
   std::optional<QString> chooseCommandFilePath(const print::CommandFileOffer& offer);
+  std::optional<QString> choosePdfPath(const print::PdfOffer& offer);
   void showProgress(const print::JobProgress& progress);
   void jobReported(const print::JobResult& result);
   void jobEnded(const print::JobResult& result);
@@ -260,11 +261,13 @@ class PrintDialog : public QDialog {
   QLabel* previewSizes_;
   QProgressBar* progress_;
   QLabel* progressLabel_;
+  QPushButton* cancelButton_;  // shown while a job renders or sends
   QLabel* resultLine_;
   QLabel* statusLine_;
   QLabel* largeJobHint_;
   QPushButton* printButton_;
   QPushButton* pdfButton_;
+  QComboBox* pdfStyleBox_;  // bitmap (default) or vector pages
   QPushButton* closeButton_;
   QPushButton* historyButton_;
 };

@@ -449,6 +449,9 @@ QWidget* PrintDialog::buildFooter(QWidget* parent) {
   progress_->setTextVisible(true);
   progressRow->addWidget(progressLabel_);
   progressRow->addWidget(progress_, 1);
+  cancelButton_ = new QPushButton(footer);
+  cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+  progressRow->addWidget(cancelButton_);
   layout->addLayout(progressRow);
   resultLine_ = new QLabel(footer);
   resultLine_->setObjectName(QStringLiteral("resultLine"));
@@ -465,12 +468,17 @@ QWidget* PrintDialog::buildFooter(QWidget* parent) {
   historyButton_->setObjectName(QStringLiteral("historyButton"));
   pdfButton_ = new QPushButton(footer);
   pdfButton_->setObjectName(QStringLiteral("pdfButton"));
+  pdfStyleBox_ = new QComboBox(footer);
+  pdfStyleBox_->setObjectName(QStringLiteral("pdfStyleBox"));
+  pdfStyleBox_->addItem(QString(), false);
+  pdfStyleBox_->addItem(QString(), true);
   printButton_ = new QPushButton(footer);
   printButton_->setObjectName(QStringLiteral("printButton"));
   closeButton_ = new QPushButton(footer);
   closeButton_->setObjectName(QStringLiteral("closeButton"));
   buttons->addWidget(historyButton_);
   buttons->addStretch(1);
+  buttons->addWidget(pdfStyleBox_);
   buttons->addWidget(pdfButton_);
   buttons->addWidget(printButton_);
   buttons->addWidget(closeButton_);
@@ -480,6 +488,7 @@ QWidget* PrintDialog::buildFooter(QWidget* parent) {
   layout->addWidget(largeJobHint_);
   progress_->hide();
   progressLabel_->hide();
+  cancelButton_->hide();
   resultLine_->hide();
   statusLine_->hide();
   return footer;
@@ -565,6 +574,10 @@ void PrintDialog::connectForm() {
   connect(jobs_, &print::PrintJobRunner::finished, this, &PrintDialog::jobEnded);
   connect(printButton_, &QPushButton::clicked, this, &PrintDialog::startPrint);
   connect(pdfButton_, &QPushButton::clicked, this, &PrintDialog::exportPdf);
+  connect(cancelButton_, &QPushButton::clicked, this, [this] {
+    cancelButton_->setEnabled(false);
+    jobs_->cancel();
+  });
   connect(closeButton_, &QPushButton::clicked, this, &PrintDialog::close);
   connect(historyButton_, &QPushButton::clicked, this, &PrintDialog::historyRequested);
 
@@ -617,6 +630,11 @@ void PrintDialog::retranslate() {
   toSuffix_->setText(m(u"printRowSuffix"));
   printButton_->setText(m(u"printStart"));
   pdfButton_->setText(m(u"printExportPdf"));
+  pdfButton_->setToolTip(m(u"tipExportPdf"));
+  pdfStyleBox_->setItemText(0, m(u"printPdfRaster"));
+  pdfStyleBox_->setItemText(1, m(u"printPdfVector"));
+  pdfStyleBox_->setToolTip(m(u"printPdfStyleTip"));
+  cancelButton_->setText(m(u"printCancelJob"));
   closeButton_->setText(m(u"printClose"));
   historyButton_->setText(m(u"printHistory"));
   historyButton_->setToolTip(m(u"printTipHistory"));

@@ -47,6 +47,7 @@ void PrintDialog::refreshButtons() {
                            : !printer ? m(u"printTipNoPrinter")
                                       : m(u"printTipFixChecks"));
   pdfButton_->setEnabled(loaded_ && !busy);
+  pdfStyleBox_->setEnabled(loaded_ && !busy);
   setPrimary(printButton_, canPrint);
   setPrimary(pdfButton_, !canPrint);
 
@@ -96,6 +97,7 @@ print::PrintJobRequest PrintDialog::jobRequest(print::JobAction action) const {
   request.recordLanguage = messages_.language() == text::Language::En ? print::RecordLanguage::En
                                                                       : print::RecordLanguage::Zh;
   request.templatePath = store_.filePath().value_or(QString());
+  request.pdfVector = pdfStyleBox_->currentData().toBool();
   return request;
 }
 
@@ -105,11 +107,14 @@ void PrintDialog::startJob(print::JobAction action) {
   showProgress({print::JobPhase::Prepare, 0, selectedRowCount()});
   const bool started = jobs_->start(
       jobRequest(action), print::counterCommitterFor(store_),
-      [this](const print::CommandFileOffer& offer) { return chooseCommandFilePath(offer); });
+      [this](const print::CommandFileOffer& offer) { return chooseCommandFilePath(offer); },
+      [this](const print::PdfOffer& offer) { return choosePdfPath(offer); });
   if (!started) {
     progress_->hide();
     progressLabel_->hide();
   }
+  cancelButton_->setVisible(started);
+  cancelButton_->setEnabled(started);
   refreshButtons();
 }
 
@@ -134,6 +139,13 @@ std::optional<QString> PrintDialog::chooseCommandFilePath(const print::CommandFi
   return services_.dialogs->saveFile(offer.defaultName, offer.filter);
 }
 
+std::optional<QString> PrintDialog::choosePdfPath(const print::PdfOffer& offer) {
+  // Asked before rendering: the export then grows beside the chosen file and replaces it when
+  // complete, so the window never holds the document.
+  if (!services_.dialogs) return std::nullopt;
+  return services_.dialogs->saveFile(offer.defaultName, offer.filter);
+}
+
 void PrintDialog::showProgress(const print::JobProgress& progress) {
   static constexpr const char16_t* kPhaseKeys[] = {u"printPhasePrepare", u"printPhaseRender",
                                                    u"printPhaseSend"};
@@ -148,12 +160,15 @@ void PrintDialog::showProgress(const print::JobProgress& progress) {
 void PrintDialog::jobReported(const print::JobResult& result) {
   progress_->hide();
   progressLabel_->hide();
+  // Once a job is in the spooler's queue it can no longer be recalled.
+  cancelButton_->hide();
   if (result.outcome != print::JobOutcome::Cancelled) showResult(result.message, result.ok());
 }
 
 void PrintDialog::jobEnded(const print::JobResult& result) {
   progress_->hide();
   progressLabel_->hide();
+  cancelButton_->hide();
   // The final verdict replaces the report (a spooler error after sending, for one); a
   // cancelled save dialog leaves the lines empty.
   if (result.outcome != print::JobOutcome::Cancelled && !result.message.isEmpty())

@@ -116,6 +116,20 @@ constexpr MessageEntry kEntries[] = {
     // Buttons.
     {u"printStart", u"开始打印", u"Print"},
     {u"printExportPdf", u"导出 PDF", u"Export PDF"},
+    {u"tipExportPdf",
+     u"按当前的行范围、份数和排版导出，内容和打印预览一致；多于一页时后面的页也包含在内。用普通打印"
+     u"机"
+     u"打开时选实际大小，不要选适合页面。",
+     u"Exports the current row range, copies, and layout, matching the preview. Later pages are "
+     u"included. When printing the PDF, choose actual size, not fit-to-page."},
+    {u"printPdfRaster", u"PDF：位图（推荐）", u"PDF: bitmaps (recommended)"},
+    {u"printPdfVector", u"PDF：矢量", u"PDF: vector"},
+    {u"printPdfStyleTip",
+     u"位图：每张标签按所选分辨率成图，和打印完全一致。矢量：文字、条码和图形保持矢量，文件小、放大"
+     u"不失真，文字可以搜索。",
+     u"Bitmaps: each label as an image at the chosen resolution, exactly as printed. Vector: text, "
+     u"codes and shapes stay vector: small files, sharp at any zoom, searchable text."},
+    {u"printCancelJob", u"取消", u"Cancel"},
     {u"printClose", u"关闭", u"Close"},
     {u"printHistory", u"打印记录…", u"History…"},
     {u"printTipHistory", u"查看以往的打印 / 导出记录，可套用当时的设置",

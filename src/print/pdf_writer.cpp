@@ -1,0 +1,184 @@
+// The raster PDF writer: objects streamed in order, offsets kept for the cross-reference table.
+#include "print/pdf_writer.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace kestrel::print {
+namespace {
+
+// Fast deflate: label bitmaps are mostly flat areas, which the fastest level already packs
+// well, and rendering thousands of labels must not wait on the compressor.
+QByteArray deflate(const QByteArray& raw, int level) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                reinterpret_cast<const Bytef*>(raw.constData()), static_cast<uLong>(raw.size()),
+                level) != Z_OK)
+    return {};
+  out.truncate(static_cast<qsizetype>(size));
+  return out;
+}
+
+QByteArray pdfDate(const QDateTime& time) {
+  return "D:" + time.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + 'Z';
+}
+
+}  // namespace
+
+QByteArray pdfNumber(double value) {
+  if (std::fabs(value) < 0.00005) return "0";
+  QByteArray text = QByteArray::number(value, 'f', 4);
+  while (text.endsWith('0')) text.chop(1);
+  if (text.endsWith('.')) text.chop(1);
+  return text;
+}
+
+PdfImage encodePdfImage(const QImage& image) {
+  PdfImage out;
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  out.width = rgb.width();
+  out.height = rgb.height();
+  bool gray = true;
+  for (int y = 0; y < out.height && gray; ++y) {
+    const uchar* line = rgb.constScanLine(y);
+    for (int x = 0; x < out.width; ++x) {
+      const uchar* p = line + 3 * x;
+      if (p[0] != p[1] || p[1] != p[2]) {
+        gray = false;
+        break;
+      }
+    }
+  }
+  out.gray = gray;
+  const int channels = gray ? 1 : 3;
+  QByteArray raw(static_cast<qsizetype>(out.width) * out.height * channels, Qt::Uninitialized);
+  uchar* dst = reinterpret_cast<uchar*>(raw.data());
+  for (int y = 0; y < out.height; ++y) {
+    const uchar* line = rgb.constScanLine(y);
+    if (gray) {
+      for (int x = 0; x < out.width; ++x) *dst++ = line[3 * x];
+    } else {
+      memcpy(dst, line, static_cast<size_t>(out.width) * 3);
+      dst += out.width * 3;
+    }
+  }
+  out.deflated = deflate(raw, Z_BEST_SPEED);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(QByteArray::number(out.width) + 'x' + QByteArray::number(out.height) +
+               (gray ? "g" : "c"));
+  hash.addData(raw);
+  out.digest = hash.result();
+  return out;
+}
+
+PdfWriter::PdfWriter(QIODevice& out) : out_(out) {
+  // Binary marker bytes tell transfer tools the file is not text.
+  write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  reserveObject();               // 1: catalog
+  pagesRoot_ = reserveObject();  // 2: page tree, written last
+  reserveObject();               // 3: document information
+}
+
+int PdfWriter::reserveObject() {
+  offsets_.push_back(-1);
+  return static_cast<int>(offsets_.size());
+}
+
+void PdfWriter::beginObject(int number) {
+  offsets_[static_cast<size_t>(number - 1)] = position_;
+  write(QByteArray::number(number) + " 0 obj\n");
+}
+
+void PdfWriter::write(const QByteArray& bytes) {
+  if (failed_) return;
+  if (out_.write(bytes) != bytes.size()) {
+    failed_ = true;
+    return;
+  }
+  position_ += bytes.size();
+}
+
+void PdfWriter::beginPage(double widthPt, double heightPt) {
+  if (inPage_) endPage();
+  inPage_ = true;
+  pageWidth_ = widthPt;
+  pageHeight_ = heightPt;
+  content_.clear();
+  pageImages_.clear();
+}
+
+void PdfWriter::drawImage(const PdfImage& image, double x, double y, double w, double h) {
+  if (!inPage_ || image.width <= 0 || image.height <= 0) return;
+  int number = images_.value(image.digest);
+  if (number == 0) {
+    number = reserveObject();
+    images_.insert(image.digest, number);
+    beginObject(number);
+    write("<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(image.width) +
+          " /Height " + QByteArray::number(image.height) + " /ColorSpace " +
+          (image.gray ? "/DeviceGray" : "/DeviceRGB") +
+          " /BitsPerComponent 8 /Filter /FlateDecode /Length " +
+          QByteArray::number(image.deflated.size()) + " >>\nstream\n");
+    write(image.deflated);
+    write("\nendstream\nendobj\n");
+  }
+  if (!pageImages_.contains(number)) pageImages_.append(number);
+  // PDF's origin is the page's bottom-left corner.
+  content_ += "q " + pdfNumber(w) + " 0 0 " + pdfNumber(h) + ' ' + pdfNumber(x) + ' ' +
+              pdfNumber(pageHeight_ - y - h) + " cm /I" + QByteArray::number(number) + " Do Q\n";
+}
+
+void PdfWriter::endPage() {
+  if (!inPage_) return;
+  inPage_ = false;
+  const QByteArray packed = deflate(content_, Z_DEFAULT_COMPRESSION);
+  const int contents = reserveObject();
+  beginObject(contents);
+  write("<< /Filter /FlateDecode /Length " + QByteArray::number(packed.size()) + " >>\nstream\n");
+  write(packed);
+  write("\nendstream\nendobj\n");
+  const int page = reserveObject();
+  beginObject(page);
+  QByteArray resources = "<< /ProcSet [/PDF /ImageC /ImageB] /XObject <<";
+  for (int image : pageImages_)
+    resources += " /I" + QByteArray::number(image) + ' ' + QByteArray::number(image) + " 0 R";
+  resources += " >> >>";
+  write("<< /Type /Page /Parent " + QByteArray::number(pagesRoot_) + " 0 R /MediaBox [0 0 " +
+        pdfNumber(pageWidth_) + ' ' + pdfNumber(pageHeight_) + "] /Resources " + resources +
+        " /Contents " + QByteArray::number(contents) + " 0 R >>\nendobj\n");
+  pages_.push_back(page);
+  content_.clear();
+  pageImages_.clear();
+}
+
+bool PdfWriter::finish() {
+  if (inPage_) endPage();
+  beginObject(pagesRoot_);
+  QByteArray kids;
+  kids.reserve(static_cast<qsizetype>(pages_.size()) * 8);
+  for (int page : pages_) kids += QByteArray::number(page) + " 0 R ";
+  write("<< /Type /Pages /Count " + QByteArray::number(pageCount()) + " /Kids [" + kids +
+        "] >>\nendobj\n");
+  beginObject(1);
+  write("<< /Type /Catalog /Pages " + QByteArray::number(pagesRoot_) + " 0 R >>\nendobj\n");
+  beginObject(3);
+  write("<< /Producer (Kestrel) /CreationDate (" + pdfDate(QDateTime::currentDateTimeUtc()) +
+        ") >>\nendobj\n");
+  const qint64 xref = position_;
+  QByteArray table =
+      "xref\n0 " + QByteArray::number(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+  for (qint64 offset : offsets_)
+    table += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+  write(table);
+  write("trailer\n<< /Size " + QByteArray::number(offsets_.size() + 1) +
+        " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
+  return !failed_;
+}
+
+}  // namespace kestrel::print
