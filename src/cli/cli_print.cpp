@@ -199,7 +199,9 @@ int runPrintCli(const QStringList& args) {
   if (const QString problem = parseOptions(args, o); !problem.isEmpty()) return usage(problem);
 
   print::PrintJobRequest request;
-  if (const int failed = loadJob(o.templatePath, o.dataPath, o.rows, request)) return failed;
+  // A malformed range is a malformed command line: the usage follows the message.
+  if (const int failed = loadJob(o.templatePath, o.dataPath, o.rows, request))
+    return failed == 2 ? usage(QString()) : failed;
   print::PrintSettings& s = request.settings;
 
   host::CommandTable table;

@@ -142,8 +142,9 @@ host::Result<QByteArray> writeWorkbook(const QList<ExportSheet>& sheets) {
         if (const auto value = numeric ? numericCell(values[c]) : std::nullopt) {
           failure = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), *value, nullptr);
         } else {
-          // One over-long text must not cost the whole workbook (the writer refuses it).
-          const QByteArray text = fitCellText(values[c]).toUtf8();
+          // Where the sheet allows it, one over-long text must not cost the whole workbook.
+          const QByteArray text =
+              (sheet.cutLongTexts ? fitCellText(values[c]) : values[c]).toUtf8();
           failure =
               worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), text.constData(), nullptr);
         }

@@ -19,6 +19,9 @@ struct ExportSheet {
   // Columns whose cells are written as numbers (a cell that does not read as one stays text);
   // every other cell is a text cell, so a text such as "=HYPERLINK(...)" never becomes a formula.
   QList<bool> numericColumns;
+  // Texts over Excel's cell limit are cut (a history log may be long) instead of failing the
+  // workbook; a data export fails instead, so no cell is silently shortened.
+  bool cutLongTexts = false;
 };
 
 // Excel's limit for the text of one cell.

@@ -129,7 +129,7 @@ Result<void> KeyValueStore::update(const std::function<bool(Json& data)>& change
   if (auto flushed = flush(); !flushed) return flushed;
   std::lock_guard writeLock(writeMutex_);
   Json data = Json::object();
-  const bool unreadable = readStoreFile(filePath_, &data) == FileState::Unreadable;
+  const bool unreadable = readStoreObject(filePath_, &data) == StoreFileState::Unreadable;
   {
     std::lock_guard lock(mutex_);
     data_ = data;
@@ -153,7 +153,7 @@ Result<void> KeyValueStore::update(const std::function<bool(Json& data)>& change
 void KeyValueStore::reload() {
   std::lock_guard writeLock(writeMutex_);
   Json data = Json::object();
-  const bool unreadable = readStoreFile(filePath_, &data) == FileState::Unreadable;
+  const bool unreadable = readStoreObject(filePath_, &data) == StoreFileState::Unreadable;
   std::lock_guard lock(mutex_);
   if (changeSerial_ != savedSerial_) return;  // pending changes win until they are written
   data_ = std::move(data);

@@ -120,6 +120,7 @@ data::ExportSheet historyExportSheet(const QList<HistoryRecord>& records) {
       QStringLiteral("数据源"),   QStringLiteral("每张份数"), QStringLiteral("标签张数"),
       QStringLiteral("页数"),     QStringLiteral("结果"),     QStringLiteral("说明"),
       QStringLiteral("用时(秒)")};
+  sheet.cutLongTexts = true;
   sheet.numericColumns = {false, false, false, false, false, false, false,
                           true,  true,  true,  false, false, true};
   for (const HistoryRecord& r : records) {

@@ -46,7 +46,8 @@ class HistoryCliTest : public ::testing::Test {
 
   QString writeTemplate(const document::LabelTemplate& tpl,
                         const std::optional<data::DataSource>& data) {
-    const QString path = home.filePath(tpl.name + u".label.json"_s);
+    // A hostile name may hold a "/", which no file name can.
+    const QString path = home.filePath(QString(tpl.name).replace(u'/', u'_') + u".label.json"_s);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(document::serialiseTemplate(tpl, data).toUtf8());

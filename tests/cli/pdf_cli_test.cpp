@@ -87,9 +87,10 @@ TEST_F(PdfCliTest, RowsTimesCopiesPagesAndCountersAfterTheFile) {
       u"已导出 PDF："_s + QDir::toNativeSeparators(path) + u"（流水号 SN-00001～SN-00006）"_s);
   const QList<PageSize> sizes = pdfPageSizes(path);
   ASSERT_EQ(sizes.size(), 6);
+  // The job template is 50 × 20 mm.
   for (const PageSize& size : sizes) {
-    EXPECT_NEAR(size.width, 170.079, 0.001);
-    EXPECT_NEAR(size.height, 113.386, 0.001);
+    EXPECT_NEAR(size.width, 141.732, 0.001);
+    EXPECT_NEAR(size.height, 56.693, 0.001);
   }
   EXPECT_FALSE(counters().is_null());
   // The next export goes on from SN-00007.

@@ -93,6 +93,8 @@ TEST_F(HistoryDialogTest, AJobFromThePrintDialogIsRecordedInItsLanguage) {
   EXPECT_EQ(all[1].labels, 3);
   EXPECT_EQ(all[1].pages, 3);
   EXPECT_TRUE(all[1].ok());
+  messages.setLanguage(text::Language::Zh);
+  dialog->retranslate();
   EXPECT_EQ(find<QPushButton>("historyButton")->toolTip(),
             u"查看以往的打印 / 导出记录，可套用当时的设置"_s);
 }
@@ -168,7 +170,7 @@ TEST_F(HistoryDialogTest, ExportWritesTheShownRecords) {
   ASSERT_TRUE(records->add(record(u"=HYPERLINK(\"http://x\")"_s, u"zpl"_s, true)));
   ASSERT_TRUE(records->add(record(u"箱标"_s, u"pdf"_s, true)));
   openHistory(false);
-  history->setQuery(u"直发"_s);
+  history->setQuery(u"HYPERLINK"_s);
   const QString path = dir.filePath(u"记录.xlsx"_s);
   dialogs->queueAnswer(path);
   QSignalSpy finished(history.get(), &HistoryDialog::exportFinished);

@@ -191,7 +191,8 @@ TEST_F(LibraryWindowTest, InlineRenameShowsNamesAsPlainTextAndDeleteAsks) {
   ASSERT_TRUE(c);
   c->renameButton()->click();
   ASSERT_TRUE(c->renameField()->isVisible());
-  QTest::keyClicks(c->renameField(), u"不要"_s);
+  // Typed text (QTest types only Latin-1 keys; the field takes the edit the same way).
+  c->renameField()->setText(u"不要"_s);
   QTest::keyClick(c->renameField(), Qt::Key_Escape);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(library().entries()[0].name, u"旧名"_s);

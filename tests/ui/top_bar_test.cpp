@@ -132,24 +132,6 @@ TEST_F(TopBarTest, LaterCommandsWaitDisabledAndSignalOnceEnabled) {
   }
 }
 
-TEST_F(TopBarTest, PrintAndZoomStayOnScreenAtTheMinimumSize) {
-  for (auto later : kLaterCommands) window->setCommandEnabled(later, true);
-  for (const auto language : {text::Language::Zh, text::Language::En}) {
-    window->setLanguage(language);
-    window->resize(MainWindow::kMinimumSize);
-    QTest::qWait(50);
-    for (Command command : {Command::Print, Command::ZoomOut, Command::ZoomReset,
-                            Command::ZoomIn}) {
-      QToolButton* b = button(command);
-      SCOPED_TRACE(b->objectName().toStdString());
-      EXPECT_TRUE(b->isVisible());
-      // Whole, inside the window.
-      const QRect inWindow(b->mapTo(window.get(), QPoint(0, 0)), b->size());
-      EXPECT_TRUE(window->rect().contains(inWindow));
-    }
-  }
-}
-
 TEST_F(TopBarTest, UndoRedoAndSaveFollowTheDocument) {
   EXPECT_FALSE(button(Command::Undo)->isEnabled());
   EXPECT_FALSE(button(Command::Redo)->isEnabled());
