@@ -87,6 +87,41 @@ class PrintCliTest : public ::testing::Test {
     return file.readAll();
   }
 
+  // The pages a simulated printer kept for the job named `name` (its spool folder is in the
+  // environment variable `spool`), read back from the PWG raster it received.
+  struct KeptPage {
+    QImage gray;
+    unsigned dpiX = 0;
+    unsigned dpiY = 0;
+  };
+  static std::vector<KeptPage> keptPages(const char* spool, const QString& name) {
+    const QDir kept(qEnvironmentVariable(spool));
+    QString found;
+    const bool arrived = eventually([&] {
+      for (const QString& entry : kept.entryList(QDir::Files))
+        if (entry.endsWith(u".pwg") && entry.contains(name)) found = entry;
+      return !found.isEmpty();
+    });
+    std::vector<KeptPage> pages;
+    if (!arrived) return pages;
+    const int fd = ::open(QFile::encodeName(kept.filePath(found)).constData(), O_RDONLY);
+    if (fd < 0) return pages;
+    cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_READ);
+    cups_page_header2_t header;
+    while (raster && cupsRasterReadHeader2(raster, &header)) {
+      QImage gray(int(header.cupsWidth), int(header.cupsHeight), QImage::Format_Grayscale8);
+      std::vector<unsigned char> row(header.cupsBytesPerLine);
+      for (unsigned y = 0; y < header.cupsHeight; ++y) {
+        cupsRasterReadPixels(raster, row.data(), header.cupsBytesPerLine);
+        std::memcpy(gray.scanLine(int(y)), row.data(), header.cupsWidth);
+      }
+      pages.push_back({gray, header.HWResolution[0], header.HWResolution[1]});
+    }
+    if (raster) cupsRasterClose(raster);
+    ::close(fd);
+    return pages;
+  }
+
   QTemporaryDir home;
 };
 
@@ -178,41 +213,19 @@ TEST_F(PrintCliCupsTest, DriverJobPagesArriveAtTheLabelPrinter) {
   EXPECT_EQ(QString::fromStdString(run.result["message"]),
             u"已发送 2 页到「kestrel-label」（203 dpi，纯黑白）（流水号 SN-00001～SN-00002）"_s);
 
-  const QDir kept(qEnvironmentVariable("KESTREL_TEST_LABEL_SPOOL"));
-  QString found;
-  ASSERT_TRUE(eventually([&] {
-    for (const QString& entry : kept.entryList(QDir::Files))
-      if (entry.endsWith(u".pwg") && entry.contains(name)) found = entry;
-    return !found.isEmpty();
-  }));
-  const int fd = ::open(QFile::encodeName(kept.filePath(found)).constData(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_READ);
-  cups_page_header2_t header;
-  std::vector<QImage> pages;
-  while (raster && cupsRasterReadHeader2(raster, &header)) {
-    QImage gray(int(header.cupsWidth), int(header.cupsHeight), QImage::Format_Grayscale8);
-    std::vector<unsigned char> row(header.cupsBytesPerLine);
-    for (unsigned y = 0; y < header.cupsHeight; ++y) {
-      cupsRasterReadPixels(raster, row.data(), header.cupsBytesPerLine);
-      std::memcpy(gray.scanLine(int(y)), row.data(), header.cupsWidth);
-    }
-    EXPECT_EQ(header.HWResolution[0], 203u);
-    pages.push_back(gray);
-  }
-  if (raster) cupsRasterClose(raster);
-  ::close(fd);
+  const std::vector<KeptPage> pages = keptPages("KESTREL_TEST_LABEL_SPOOL", name);
+  for (const KeptPage& page : pages) EXPECT_EQ(page.dpiX, 203u);
   ASSERT_EQ(pages.size(), 2u);
   // The second label, black and white at the printer's threshold.
   const QImage expected =
       host::print::toDeviceBitmap(expectedLabel(tpl, u"品2 2/2 行2 份1/1 SN-00002"_s, 203)
                                       .convertToFormat(QImage::Format_RGBA8888),
                                   160);
-  ASSERT_EQ(pages[1].size(), expected.size());
+  ASSERT_EQ(pages[1].gray.size(), expected.size());
   int mismatches = 0;
   for (int y = 0; y < expected.height(); ++y)
     for (int x = 0; x < expected.width(); ++x)
-      mismatches += qRed(expected.pixel(x, y)) != pages[1].constScanLine(y)[x];
+      mismatches += qRed(expected.pixel(x, y)) != pages[1].gray.constScanLine(y)[x];
   EXPECT_EQ(mismatches, 0);
 }
 
@@ -230,33 +243,16 @@ TEST_F(PrintCliCupsTest, A4SheetsReachA600DpiPrinterAtItsResolution) {
                          u"--mode"_s, u"driver"_s});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
-  const QDir kept(qEnvironmentVariable("KESTREL_TEST_IPP_SPOOL"));
-  QString found;
-  ASSERT_TRUE(eventually([&] {
-    for (const QString& entry : kept.entryList(QDir::Files))
-      if (entry.endsWith(u".pwg") && entry.contains(name)) found = entry;
-    return !found.isEmpty();
-  }));
-  const int fd = ::open(QFile::encodeName(kept.filePath(found)).constData(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_READ);
-  cups_page_header2_t header;
-  int pages = 0;
-  while (raster && cupsRasterReadHeader2(raster, &header)) {
-    ++pages;
-    EXPECT_EQ(header.HWResolution[0], 600u);
-    EXPECT_EQ(header.HWResolution[1], 600u);
+  const std::vector<KeptPage> pages = keptPages("KESTREL_TEST_IPP_SPOOL", name);
+  for (const KeptPage& page : pages) {
+    EXPECT_EQ(page.dpiX, 600u);
+    EXPECT_EQ(page.dpiY, 600u);
     // The whole A4 page, within a pixel of 210 × 297 mm.
-    EXPECT_NEAR(int(header.cupsWidth), 4961, 1);
-    EXPECT_NEAR(int(header.cupsHeight), 7016, 1);
-    std::vector<unsigned char> row(header.cupsBytesPerLine);
-    for (unsigned y = 0; y < header.cupsHeight; ++y)
-      cupsRasterReadPixels(raster, row.data(), header.cupsBytesPerLine);
+    EXPECT_NEAR(page.gray.width(), 4961, 1);
+    EXPECT_NEAR(page.gray.height(), 7016, 1);
   }
-  if (raster) cupsRasterClose(raster);
-  ::close(fd);
   // 22 labels at 21 a sheet.
-  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(pages.size(), 2u);
 }
 
 TEST_F(PrintCliCupsTest, CancelledJobPrintsNothingAndMovesNoCounter) {
