@@ -2,7 +2,10 @@
 #include "cli/cli_common.h"
 
 #include "data/formula_value.h"
+#include "data/spreadsheet_import.h"
 #include "host/host_services.h"
+
+#include <QFileInfo>
 
 namespace kestrel::cli {
 
@@ -15,6 +18,18 @@ void writeLine(std::FILE* stream, const QString& text) {
 int failWith(const QString& message, int code) {
   writeLine(stderr, message);
   return code;
+}
+
+host::Result<std::optional<data::DataSource>> loadData(const document::TemplateFile& file,
+                                                       const QString& path) {
+  if (path.isEmpty()) return file.dataset;
+  host::FileAccess files;
+  auto bytes = files.readFile(path);
+  if (!bytes) return host::fail(bytes.error());
+  auto imported = data::importSpreadsheet(QFileInfo(path).fileName(), bytes.value());
+  if (!imported) return host::fail(imported.error());
+  for (const QString& warning : imported.value().warnings) writeLine(stderr, warning);
+  return std::optional<data::DataSource>(imported.value().source);
 }
 
 host::Result<document::TemplateFile> readTemplateFile(const QString& path) {

@@ -15,6 +15,10 @@ int failWith(const QString& message, int code = 1);
 
 // Reads and parses a template file (not normalised).
 host::Result<document::TemplateFile> readTemplateFile(const QString& path);
+// The job's data: the spreadsheet at `path` (its warnings on standard error), or the template
+// file's own data when no path is given.
+host::Result<std::optional<data::DataSource>> loadData(const document::TemplateFile& file,
+                                                       const QString& path);
 
 // A JSON object of column name to text (numbers, booleans and null taken as their text).
 host::Result<data::LabelRowRecord> parseRowJson(const QString& json);

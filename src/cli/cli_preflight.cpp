@@ -162,18 +162,6 @@ host::Result<PrinterContext> printerContext(const Options& o) {
   return ctx;
 }
 
-host::Result<std::optional<data::DataSource>> loadData(const document::TemplateFile& file,
-                                                       const QString& path) {
-  if (path.isEmpty()) return file.dataset;
-  host::FileAccess files;
-  auto bytes = files.readFile(path);
-  if (!bytes) return host::fail(bytes.error());
-  auto imported = data::importSpreadsheet(QFileInfo(path).fileName(), bytes.value());
-  if (!imported) return host::fail(imported.error());
-  for (const QString& warning : imported.value().warnings) writeLine(stderr, warning);
-  return std::optional<data::DataSource>(imported.value().source);
-}
-
 int runPreflightCli(const QStringList& args) {
   Options o;
   const QStringList allowed{

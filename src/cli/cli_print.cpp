@@ -114,18 +114,6 @@ bool parseRows(const QString& text, int& from, int& to) {
   return okA && okB && from >= 1 && to >= 1;
 }
 
-host::Result<std::optional<data::DataSource>> loadData(const document::TemplateFile& file,
-                                                       const QString& path) {
-  if (path.isEmpty()) return file.dataset;
-  host::FileAccess files;
-  auto bytes = files.readFile(path);
-  if (!bytes) return host::fail(bytes.error());
-  auto imported = data::importSpreadsheet(QFileInfo(path).fileName(), bytes.value());
-  if (!imported) return host::fail(imported.error());
-  for (const QString& warning : imported.value().warnings) writeLine(stderr, warning);
-  return std::optional<data::DataSource>(imported.value().source);
-}
-
 void printJson(const host::Json& json) {
   writeLine(stdout,
             QString::fromStdString(json.dump(2, ' ', false, host::Json::error_handler_t::replace)));
