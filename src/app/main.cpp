@@ -21,8 +21,8 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QFont>
-#include <QIcon>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QPointer>
 #include <QThreadPool>
 

@@ -124,8 +124,8 @@ const LibraryEntry* entryWithId(const QList<LibraryEntry>& entries, const QStrin
 std::optional<QByteArray> thumbnailBytes(const QString& thumb) {
   // Base64 grows by a third; anything longer cannot hold an acceptable picture.
   if (thumb.size() > kMaxThumbnailBytes / 3 * 4 + 64) return std::nullopt;
-  for (const QLatin1String prefix : {QLatin1String("data:image/jpeg;base64,"),
-                                         QLatin1String("data:image/png;base64,")}) {
+  for (const QLatin1String prefix :
+       {QLatin1String("data:image/jpeg;base64,"), QLatin1String("data:image/png;base64,")}) {
     if (!thumb.startsWith(prefix)) continue;
     auto bytes = host::decodeBase64(thumb.mid(prefix.size()));
     if (!bytes || bytes.value().isEmpty() || bytes.value().size() > kMaxThumbnailBytes)
