@@ -3,6 +3,7 @@
 // positions move only once the file is in place; a target that cannot be written fails
 // cleanly with nothing left behind.
 #include "document/template_file.h"
+#include "job_cli_fixture.h"
 #include "print/pdf_tools.h"
 #include "print/print_job_fixture.h"
 
@@ -18,48 +19,14 @@ using namespace Qt::StringLiterals;
 
 constexpr double kPt = 72.0 / 25.4;
 
-class PdfCliTest : public ::testing::Test {
+class PdfCliTest : public JobCliTest {
  protected:
-  struct Run {
-    int exitCode = -1;
-    host::Json result;
-    QString err;
-  };
-
-  // kestrel-cli with its own data folder, so its settings store is this test's alone.
-  Run cli(const QStringList& args) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_DATA_HOME"_s, home.path());
-    process.setProcessEnvironment(env);
-    process.start(QString::fromUtf8(KESTREL_CLI), args);
-    process.waitForFinished(180000);
-    Run run;
-    run.exitCode = process.exitCode();
-    run.result = host::Json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-  }
-
-  QString writeTemplate(const document::LabelTemplate& tpl,
-                        const std::optional<data::DataSource>& data) {
-    const QString path = home.filePath(tpl.name + u".label.json"_s);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(document::serialiseTemplate(tpl, data).toUtf8());
-    return path;
-  }
-
   host::Json counters() const {
-    QFile file(home.filePath(u"Kestrel/Kestrel/settings.json"_s));
-    if (!file.open(QIODevice::ReadOnly)) return host::Json();
-    const host::Json settings = host::Json::parse(file.readAll().toStdString(), nullptr, false);
-    return settings.is_object() ? settings.value("counters", host::Json()) : host::Json();
+    const host::Json stored = settings();
+    return stored.is_object() ? stored.value("counters", host::Json()) : host::Json();
   }
 
   QString out(const QString& name) const { return home.filePath(name); }
-
-  QTemporaryDir home;
 };
 
 TEST_F(PdfCliTest, RowsTimesCopiesPagesAndCountersAfterTheFile) {

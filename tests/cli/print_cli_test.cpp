@@ -6,6 +6,7 @@
 #include "host/host_commands.h"
 #include "host/print/page_image.h"
 #include "host/print_fixture.h"
+#include "job_cli_fixture.h"
 #include "print/print_job_fixture.h"
 
 #include <cups/raster.h>
@@ -38,44 +39,10 @@ bool eventually(Check check) {
   return check();
 }
 
-class PrintCliTest : public ::testing::Test {
+class PrintCliTest : public JobCliTest {
  protected:
-  struct Run {
-    int exitCode = -1;
-    host::Json result;
-    QString err;
-  };
-
-  // kestrel-cli with its own data folder, so its settings store is this test's alone.
   Run print(const QStringList& args, const QList<std::pair<QString, QString>>& extraEnv = {}) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_DATA_HOME"_s, home.path());
-    for (const auto& [name, value] : extraEnv) env.insert(name, value);
-    process.setProcessEnvironment(env);
-    process.start(QString::fromUtf8(KESTREL_CLI), QStringList{u"print"_s} + args);
-    process.waitForFinished(180000);
-    Run run;
-    run.exitCode = process.exitCode();
-    run.result = host::Json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-  }
-
-  QString writeTemplate(const document::LabelTemplate& tpl,
-                        const std::optional<data::DataSource>& data) {
-    const QString path = home.filePath(tpl.name + u".label.json"_s);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(document::serialiseTemplate(tpl, data).toUtf8());
-    return path;
-  }
-
-  // The application's settings store inside the test's data folder.
-  host::Json settings() const {
-    QFile file(home.filePath(u"Kestrel/Kestrel/settings.json"_s));
-    if (!file.open(QIODevice::ReadOnly)) return host::Json::object();
-    return host::Json::parse(file.readAll().toStdString(), nullptr, false);
+    return cli(QStringList{u"print"_s} + args, extraEnv);
   }
 
   static QByteArray sinkBytes(quint32 jobId) {
@@ -121,8 +88,6 @@ class PrintCliTest : public ::testing::Test {
     ::close(fd);
     return pages;
   }
-
-  QTemporaryDir home;
 };
 
 class PrintCliCupsTest : public PrintCliTest {
