@@ -4,12 +4,14 @@
 
 #include "document/element_factory.h"
 #include "document/sheet_layout.h"
+#include "host/atomic_file.h"
 #include "print/job_flows.h"
 #include "print/printer_commands.h"
 #include "render/label_renderer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace kestrel::print {
@@ -61,6 +63,13 @@ QByteArray labelProgram(const QString& language, const document::LabelTemplate& 
 
 CommandFileSaver saveCommandFileTo(const QString& path) {
   return [path](const CommandFileOffer& offer) -> host::Result<std::optional<QString>> {
+    // Spooled beside the target (the command line): a rename finishes the file.
+    const QFileInfo target(path);
+    if (!target.isSymLink() && QFileInfo(offer.spoolPath).absolutePath() == target.absolutePath()) {
+      if (auto renamed = host::replaceFileWith(offer.spoolPath, path); !renamed)
+        return host::fail(QStringLiteral("保存失败: ") + renamed.error());
+      return std::optional<QString>(QDir::toNativeSeparators(path));
+    }
     QFile spool(offer.spoolPath);
     if (!spool.open(QIODevice::ReadOnly))
       return host::fail(QStringLiteral("保存失败: ") + spool.errorString());
