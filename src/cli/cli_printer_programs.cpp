@@ -25,7 +25,7 @@ std::optional<double> number(const QString& text) {
 }
 
 QByteArray programFor(const QString& mode, const QImage& label, const print::CommandSettings& s) {
-  if (mode == u"zpl") return (print::buildZpl(label, s) + u'\n').toUtf8();
+  if (mode == u"zpl") return print::buildZplBytes(label, s) + '\n';
   return print::buildTspl(label, s);
 }
 

@@ -57,7 +57,7 @@ QByteArray labelProgram(const QString& language, const document::LabelTemplate& 
                         const data::LabelRowRecord& record, const CommandSettings& settings,
                         const document::Json& counterStates) {
   const QImage image = render::renderLabel(tpl, record, settings.dpi, {counterStates});
-  if (language == u"zpl") return (buildZpl(image, settings) + u'\n').toUtf8();
+  if (language == u"zpl") return buildZplBytes(image, settings) + '\n';
   return buildTspl(image, settings);
 }
 
