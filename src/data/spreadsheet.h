@@ -13,10 +13,11 @@ namespace kestrel::data {
 
 // Workbooks are untrusted input. These bounds keep memory and time in proportion to what a
 // label job can use; anything beyond them ends the import with a message instead of
-// exhausting the machine. They come from memory, not from a round count of rows: a cell costs
-// about 100 bytes while a sheet is read and about 60 once it is a data row, so the cell bound
-// keeps an import, and a print job over all of it, within about 1.5 GB. A million rows of a
-// six-column product sheet fit; the row bound is what a spreadsheet itself can hold.
+// exhausting the machine. They come from memory, not from a round count of rows: reading a CSV
+// peaks at about 150 bytes a cell and a stored cell keeps about 125 (a million rows of the
+// product label's six columns, 97 MB of CSV: 0.9 GB at the peak, 0.75 GB held), so the cell
+// bound keeps an import, and a print job over all of it, within about 1.5 GB. The row bound is
+// what a spreadsheet itself can hold.
 struct SpreadsheetLimits {
   static constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;          // bytes read from disk
   static constexpr qint64 kMaxUncompressedBytes = 128LL * 1024 * 1024;  // all xlsx parts together
