@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
 namespace {
 
 // A 100 × 150 mm shipping-style label at 203 dpi: text-like stripes, a bar pattern, boxes.
@@ -64,8 +66,46 @@ void BM_ToMonoBitmap(benchmark::State& state) {
   state.counters["labels/s"] = benchmark::Counter(state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The Z64 deflate alone at each zlib level, on the label's 1-bit bits: the time against the
+// size that chose the level programs use (6).
+void BM_Z64DeflateLevel(benchmark::State& state) {
+  const kestrel::render::MonoBitmap mono = kestrel::render::toMonoBitmap(shippingLabel());
+  const int level = int(state.range(0));
+  uLongf size = 0;
+  QByteArray packed(qsizetype(compressBound(uLong(mono.bits.size()))), Qt::Uninitialized);
+  for (auto _ : state) {
+    size = uLongf(packed.size());
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+              reinterpret_cast<const Bytef*>(mono.bits.constData()), uLong(mono.bits.size()),
+              level);
+    benchmark::DoNotOptimize(packed.data());
+  }
+  state.counters["bytes"] = double(size);
+}
+
+// From a rendered label to its program's bytes, the path every ZPL/TSPL job takes per label.
+void BM_ZplBytesZ64(benchmark::State& state) {
+  const QImage label = shippingLabel();
+  kestrel::print::CommandSettings settings;
+  settings.widthMm = 100;
+  settings.heightMm = 150;
+  settings.compress = true;
+  for (auto _ : state) benchmark::DoNotOptimize(kestrel::print::buildZplBytes(label, settings));
+}
+
+void BM_ZplBytesHex(benchmark::State& state) {
+  const QImage label = shippingLabel();
+  kestrel::print::CommandSettings settings;
+  settings.widthMm = 100;
+  settings.heightMm = 150;
+  for (auto _ : state) benchmark::DoNotOptimize(kestrel::print::buildZplBytes(label, settings));
+}
+
 }  // namespace
 
+BENCHMARK(BM_Z64DeflateLevel)->DenseRange(1, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZplBytesZ64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZplBytesHex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZplHex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZplZ64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tspl)->Unit(benchmark::kMillisecond);

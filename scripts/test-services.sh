@@ -9,6 +9,8 @@
 #     a copy of the PWG raster of every job it receives;
 #   - "kestrel-label": a label printer simulation (203 dpi, 4x6 in default, custom sizes from
 #     12.7 x 6.35 mm to 104 x 990 mm, no margins) that keeps its jobs' raster the same way;
+#   - "kestrel-nodefault": the label printer behind the PPD CUPS generates for it unchanged but
+#     for its filter, whose default page size names a size the PPD does not define;
 #   - "kestrel-file": a file queue (device file:/dev/null), a virtual printer.
 # The variables the tests need are written to BUILD_DIR/test-services.env.
 #
@@ -205,6 +207,16 @@ ATTRS
     -e 's/^\*Default(PageSize|PageRegion|ImageableArea|PaperDimension): 4x6$/*Default\1: 4x6.Borderless/' \
     "$RUN/etc/ppd/kestrel-label.ppd" >"$RUN/label.ppd"
   lpadmin -p kestrel-label -E -v "ipp://localhost:$LABEL_PORT/ipp/print" -P "$RUN/label.ppd" 2>/dev/null
+  # The same printer with the PPD exactly as CUPS generates it for a printer that lists only
+  # borderless sizes: "*DefaultPageSize: 4x6" names a size it does not define (only
+  # "4x6.Borderless"), so the queue has no usable default medium. Only the filter line changes,
+  # as above, so PWG raster passes through.
+  lpadmin -p kestrel-nodefault -E -v "ipp://localhost:$LABEL_PORT/ipp/print" -m everywhere
+  wait_for 30 sh -c "lpoptions -p kestrel-nodefault | grep -q 'IPP Everywhere'"
+  sed -E 's|^\*cupsFilter2: "image/urf image/urf 100 -"|*cupsFilter2: "image/pwg-raster image/pwg-raster 100 -"|' \
+    "$RUN/etc/ppd/kestrel-nodefault.ppd" >"$RUN/nodefault.ppd"
+  grep -q '^\*DefaultPageSize: 4x6$' "$RUN/nodefault.ppd"
+  lpadmin -p kestrel-nodefault -E -v "ipp://localhost:$LABEL_PORT/ipp/print" -P "$RUN/nodefault.ppd" 2>/dev/null
   lpadmin -d kestrel-raw
 
   cat >"$ENV_FILE" <<ENV
@@ -219,6 +231,7 @@ KESTREL_TEST_IPP_QUEUE=kestrel-ipp
 KESTREL_TEST_IPP_SPOOL=$RUN/ipp-kept
 KESTREL_TEST_LABEL_QUEUE=kestrel-label
 KESTREL_TEST_LABEL_SPOOL=$RUN/label-kept
+KESTREL_TEST_NODEFAULT_QUEUE=kestrel-nodefault
 ENV
   trap - ERR
   echo "test services: running in $RUN (environment in $ENV_FILE)"

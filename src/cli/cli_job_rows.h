@@ -12,6 +12,15 @@ struct JobRowOptions {
   int copies = 1;    // records per row
 };
 
+// The data a command-line job prints and the chosen range, checked.
+struct JobData {
+  std::optional<data::DataSource> source;  // nothing or no rows: one label of defaults
+  bool allRows = true;
+  int from = 1;  // 1-based, inclusive; used when not allRows
+  int to = 1;
+};
+host::Result<JobData> jobData(const document::TemplateFile& file, const JobRowOptions& options);
+
 // One record per label in print order, counters assigned from a fresh position.
 host::Result<QList<data::LabelRowRecord>> jobRecords(const document::TemplateFile& file,
                                                      const JobRowOptions& options);

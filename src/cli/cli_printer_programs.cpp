@@ -5,8 +5,11 @@
 #include "document/template_normalise.h"
 #include "host/atomic_file.h"
 #include "print/calibration_page.h"
+#include "print/print_job.h"
 #include "print/printer_commands.h"
 #include "render/label_renderer.h"
+
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -22,7 +25,7 @@ std::optional<double> number(const QString& text) {
 }
 
 QByteArray programFor(const QString& mode, const QImage& label, const print::CommandSettings& s) {
-  if (mode == u"zpl") return (print::buildZpl(label, s) + u'\n').toUtf8();
+  if (mode == u"zpl") return print::buildZplBytes(label, s) + '\n';
   return print::buildTspl(label, s);
 }
 
@@ -81,8 +84,8 @@ int runPrograms(const QString& mode, const QStringList& args) {
   if (!file) return failWith(file.error());
   file.value().tpl = document::normaliseTemplate(file.value().tpl);
   const document::LabelTemplate& tpl = file.value().tpl;
-  auto records = jobRecords(file.value(), rows);
-  if (!records) return failWith(records.error());
+  auto data = jobData(file.value(), rows);
+  if (!data) return failWith(data.error());
 
   s.widthMm = tpl.label.widthMm;
   s.heightMm = tpl.label.heightMm;
@@ -90,10 +93,28 @@ int runPrograms(const QString& mode, const QStringList& args) {
   s.gapMm = s.media.gapMm;
   if (s.darkness < 0 && s.media.darkness >= 0) s.darkness = s.media.darkness;
   if (s.speed <= 0 && s.media.speed > 0) s.speed = s.media.speed;
-  QByteArray out;
-  for (const data::LabelRowRecord& record : records.value())
-    out += programFor(mode, render::renderLabel(tpl, record, s.dpi), s);
-  return writeOutput(output, out);
+
+  // The job pipeline renders on every core, keeps only a window of labels in memory and grows
+  // the file beside the target, renamed over it at the end.
+  print::PrintJobRequest request;
+  request.tpl = tpl;
+  request.dataset = std::move(data.value().source);
+  request.allRows = data.value().allRows;
+  request.settings.rangeFrom = data.value().from;
+  request.settings.rangeTo = data.value().to;
+  request.settings.copies = s.copies;
+  request.settings.printerDpi = s.dpi;
+  request.action = print::JobAction::CommandFile;
+  request.commandLanguage = mode;
+  request.commandSettings = s;
+  request.spoolFolder = QFileInfo(output).absolutePath();
+  const host::CommandTable noCommands;  // a command file calls nothing on the host
+  print::CommandTablePrintHost host(noCommands);
+  print::JobHooks hooks;
+  hooks.saveCommandFile = print::saveCommandFileTo(output);
+  const print::JobResult result = print::runPrintJob(request, host, hooks);
+  if (!result.ok()) return failWith(result.message);
+  return 0;
 }
 
 int runCalibration(const QStringList& args) {

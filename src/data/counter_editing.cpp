@@ -2,7 +2,7 @@
 #include "data/counter_editing.h"
 
 #include "data/counters.h"
-#include "document/document_store.h"
+#include "document/identifiers.h"
 #include "document/template_codec.h"
 
 namespace kestrel::data {

@@ -3,7 +3,6 @@
 
 #include "data/formula_language.h"
 #include "data/resolution_context.h"
-#include "document/document_store.h"
 #include "document/identifiers.h"
 #include "document/template_codec.h"
 

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include <utility>
+
 namespace kestrel::data {
 
 namespace {
@@ -96,7 +98,11 @@ host::Result<Workbook> readCsv(const QByteArray& bytes, const QString& sheetName
   const QString text = decodeCsvText(bytes).text;
   const QChar separator = detectSeparator(text);
 
-  QList<PlacedCell> cells;
+  // Rows of cells as read, each only as long as its last value; no table of positions, so a
+  // million-row file is held once.
+  QList<QList<SheetCell>> rows;
+  QList<SheetCell> current;
+  qint64 filled = 0;
   int row = 0, column = 0;
   QString field;
   bool quoted = false;     // inside a quoted field
@@ -109,9 +115,12 @@ host::Result<Workbook> readCsv(const QByteArray& bytes, const QString& sheetName
     if (field.size() > SpreadsheetLimits::kMaxCellChars)
       return host::fail(tooLongCellMessage(sheetName, row, column));
     if (!field.trimmed().isEmpty()) {
-      if (cells.size() >= SpreadsheetLimits::kMaxCells)
+      if (++filled > SpreadsheetLimits::kMaxCells)
         return host::fail(tooManyCellsMessage(sheetName));
-      cells.append({row, column, SheetCell::makeText(field)});
+      QString text = std::exchange(field, QString());
+      text.squeeze();  // the field grew a character at a time: keep only what it holds
+      current.resize(column);
+      current.append(SheetCell::makeText(std::move(text)));
     }
     field.clear();
     wasQuoted = false;
@@ -120,6 +129,7 @@ host::Result<Workbook> readCsv(const QByteArray& bytes, const QString& sheetName
   };
   auto endRow = [&]() -> host::Result<void> {
     if (auto r = endField(); !r) return r;
+    rows.append(std::exchange(current, {}));
     ++row;
     column = 0;
     if (row > SpreadsheetLimits::kMaxRows + 1)
@@ -168,7 +178,7 @@ host::Result<Workbook> readCsv(const QByteArray& bytes, const QString& sheetName
   if (!field.isEmpty() || column > 0)
     if (auto r = endRow(); !r) return host::fail(r.error());
 
-  auto sheet = buildWorksheet(sheetName, cells);
+  auto sheet = buildWorksheet(sheetName, std::move(rows));
   if (!sheet) return host::fail(sheet.error());
   Workbook book;
   book.sheets.append(std::move(sheet).value());

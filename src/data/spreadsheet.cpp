@@ -32,6 +32,62 @@ QString tooManyCellsMessage(const QString& sheet) {
       .arg(SpreadsheetLimits::kMaxCells);
 }
 
+namespace {
+
+QString tooManyRowsMessage(const QString& sheet, qint64 lastRow) {
+  return QStringLiteral("工作表「%1」超过 %2 行（数据到第 %3 行），无法导入")
+      .arg(sheet)
+      .arg(SpreadsheetLimits::kMaxRows)
+      .arg(lastRow + 1);
+}
+
+QString tooManyColumnsMessage(const QString& sheet) {
+  return QStringLiteral("工作表「%1」超过 %2 列，无法导入")
+      .arg(sheet)
+      .arg(SpreadsheetLimits::kMaxColumns);
+}
+
+}  // namespace
+
+host::Result<Worksheet> buildWorksheet(const QString& name, QList<QList<SheetCell>>&& rows) {
+  Worksheet sheet;
+  sheet.name = name;
+  qsizetype top = -1, bottom = -1, left = -1, right = -1;
+  qint64 filled = 0;
+  for (qsizetype r = 0; r < rows.size(); ++r) {
+    const QList<SheetCell>& row = rows[r];
+    for (qsizetype c = 0; c < row.size(); ++c) {
+      if (row[c].isBlank()) continue;
+      if (row[c].text.size() > SpreadsheetLimits::kMaxCellChars)
+        return host::fail(tooLongCellMessage(name, int(r), int(c)));
+      if (++filled > SpreadsheetLimits::kMaxCells) return host::fail(tooManyCellsMessage(name));
+      if (top < 0) top = r;
+      bottom = r;
+      left = left < 0 ? c : std::min(left, c);
+      right = std::max(right, c);
+    }
+  }
+  if (top < 0) return sheet;
+  const qint64 rowCount = qint64(bottom) - top + 1;
+  const qint64 columnCount = qint64(right) - left + 1;
+  if (rowCount > SpreadsheetLimits::kMaxRows) return host::fail(tooManyRowsMessage(name, bottom));
+  if (columnCount > SpreadsheetLimits::kMaxColumns) return host::fail(tooManyColumnsMessage(name));
+  if (rowCount * columnCount > SpreadsheetLimits::kMaxCells)
+    return host::fail(tooManyCellsMessage(name));
+
+  sheet.columnCount = int(columnCount);
+  sheet.rows.reserve(rowCount);
+  for (qsizetype r = top; r <= bottom; ++r) {
+    QList<SheetCell> row = std::move(rows[r]);
+    rows[r] = {};
+    if (left > 0) row.remove(0, std::min(left, row.size()));
+    row.resize(columnCount);
+    sheet.rows.append(std::move(row));
+  }
+  rows = {};
+  return sheet;
+}
+
 host::Result<Worksheet> buildWorksheet(const QString& name, const QList<PlacedCell>& cells) {
   Worksheet sheet;
   sheet.name = name;
@@ -49,15 +105,8 @@ host::Result<Worksheet> buildWorksheet(const QString& name, const QList<PlacedCe
 
   const qint64 rowCount = qint64(bottom) - top + 1;
   const qint64 columnCount = qint64(right) - left + 1;
-  if (rowCount > SpreadsheetLimits::kMaxRows)
-    return host::fail(QStringLiteral("工作表「%1」超过 %2 行（数据到第 %3 行），无法导入")
-                          .arg(name)
-                          .arg(SpreadsheetLimits::kMaxRows)
-                          .arg(qint64(bottom) + 1));
-  if (columnCount > SpreadsheetLimits::kMaxColumns)
-    return host::fail(QStringLiteral("工作表「%1」超过 %2 列，无法导入")
-                          .arg(name)
-                          .arg(SpreadsheetLimits::kMaxColumns));
+  if (rowCount > SpreadsheetLimits::kMaxRows) return host::fail(tooManyRowsMessage(name, bottom));
+  if (columnCount > SpreadsheetLimits::kMaxColumns) return host::fail(tooManyColumnsMessage(name));
   if (rowCount * columnCount > SpreadsheetLimits::kMaxCells)
     return host::fail(tooManyCellsMessage(name));
 

@@ -13,13 +13,17 @@ namespace kestrel::data {
 
 // Workbooks are untrusted input. These bounds keep memory and time in proportion to what a
 // label job can use; anything beyond them ends the import with a message instead of
-// exhausting the machine.
+// exhausting the machine. They come from memory, not from a round count of rows: reading a CSV
+// peaks at about 150 bytes a cell and a stored cell keeps about 125 (a million rows of the
+// product label's six columns, 97 MB of CSV: 0.9 GB at the peak, 0.75 GB held), so the cell
+// bound keeps an import, and a print job over all of it, within about 1.5 GB. The row bound is
+// what a spreadsheet itself can hold.
 struct SpreadsheetLimits {
-  static constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;           // bytes read from disk
+  static constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;          // bytes read from disk
   static constexpr qint64 kMaxUncompressedBytes = 128LL * 1024 * 1024;  // all xlsx parts together
-  static constexpr int kMaxRows = 100000;       // rows of a worksheet's used range
+  static constexpr int kMaxRows = 1048576;      // rows of a worksheet's used range
   static constexpr int kMaxColumns = 512;       // columns of a worksheet's used range
-  static constexpr qint64 kMaxCells = 2000000;  // cells with a value, and rows × columns
+  static constexpr qint64 kMaxCells = 8000000;  // cells with a value, and rows × columns
   static constexpr int kMaxCellChars = 32767;   // the most a spreadsheet cell can hold
   static constexpr int kMaxSheets = 256;
   static constexpr int kMaxSharedStrings = 2000000;
@@ -65,6 +69,10 @@ struct Workbook {
 // Builds a worksheet from the cells a reader found, in any order (a later cell at the same
 // position wins). Fails with the bound's message when the used range is too large.
 host::Result<Worksheet> buildWorksheet(const QString& name, const QList<PlacedCell>& cells);
+
+// The same from rows of cells as a reader found them from the top-left corner (rows may be
+// short: missing cells are empty); the cells are moved into the worksheet.
+host::Result<Worksheet> buildWorksheet(const QString& name, QList<QList<SheetCell>>&& rows);
 
 // "A1"-style name of a zero-based position, for messages.
 QString cellName(int row, int column);

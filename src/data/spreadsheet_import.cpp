@@ -53,11 +53,10 @@ host::Result<Workbook> readWorkbook(const QString& fileName, const QByteArray& b
   return host::fail(QStringLiteral("不支持的文件类型，请选择 xlsx、xls 或 csv 文件"));
 }
 
-host::Result<DataSource> dataSourceFromWorkbook(const Workbook& book, const QString& sourceName) {
-  if (book.sheets.isEmpty()) return host::fail(QStringLiteral("文件中没有工作表"));
-  QList<DataTable> tables;
-  for (const Worksheet& sheet : book.sheets)
-    if (auto table = worksheetToTable(sheet)) tables.append(std::move(*table));
+namespace {
+
+host::Result<DataSource> dataSourceFromTables(const QList<DataTable>& tables,
+                                              const QString& sourceName) {
   if (tables.isEmpty()) return host::fail(QStringLiteral("表格为空"));
 
   const DataTable* master = nullptr;
@@ -81,12 +80,33 @@ host::Result<DataSource> dataSourceFromWorkbook(const Workbook& book, const QStr
   return source;
 }
 
+}  // namespace
+
+host::Result<DataSource> dataSourceFromWorkbook(const Workbook& book, const QString& sourceName) {
+  if (book.sheets.isEmpty()) return host::fail(QStringLiteral("文件中没有工作表"));
+  QList<DataTable> tables;
+  for (const Worksheet& sheet : book.sheets)
+    if (auto table = worksheetToTable(sheet)) tables.append(std::move(*table));
+  return dataSourceFromTables(tables, sourceName);
+}
+
+host::Result<DataSource> dataSourceFromWorkbook(Workbook&& book, const QString& sourceName) {
+  if (book.sheets.isEmpty()) return host::fail(QStringLiteral("文件中没有工作表"));
+  QList<DataTable> tables;
+  for (Worksheet& sheet : book.sheets) {
+    if (auto table = worksheetToTable(std::move(sheet))) tables.append(std::move(*table));
+    sheet = {};
+  }
+  return dataSourceFromTables(tables, sourceName);
+}
+
 host::Result<ImportedData> importSpreadsheet(const QString& fileName, const QByteArray& bytes) {
   auto book = readWorkbook(fileName, bytes);
   if (!book) return host::fail(book.error());
-  auto source = dataSourceFromWorkbook(book.value(), QFileInfo(fileName).fileName());
+  const QStringList warnings = book.value().warnings;
+  auto source = dataSourceFromWorkbook(std::move(book).value(), QFileInfo(fileName).fileName());
   if (!source) return host::fail(source.error());
-  return ImportedData{std::move(source).value(), book.value().warnings};
+  return ImportedData{std::move(source).value(), warnings};
 }
 
 }  // namespace kestrel::data

@@ -24,6 +24,8 @@ host::Result<ImportedData> importSpreadsheet(const QString& fileName, const QByt
 
 // The table step alone, for a workbook already read.
 host::Result<DataSource> dataSourceFromWorkbook(const Workbook& book, const QString& sourceName);
+// The same, releasing the workbook's cells as they become rows.
+host::Result<DataSource> dataSourceFromWorkbook(Workbook&& book, const QString& sourceName);
 
 // The dialog filter: "表格数据" with xlsx, xls and csv.
 QString spreadsheetFilterName();

@@ -18,5 +18,8 @@ struct DataTable {
 
 // Nothing when the sheet has no header row.
 std::optional<DataTable> worksheetToTable(const Worksheet& sheet);
+// The same, releasing the worksheet's rows as they become table rows, so a large sheet is not
+// held twice.
+std::optional<DataTable> worksheetToTable(Worksheet&& sheet);
 
 }  // namespace kestrel::data

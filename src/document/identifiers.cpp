@@ -1,6 +1,8 @@
 // Identifiers drawn from the system's cryptographic random source.
 #include "document/identifiers.h"
 
+#include "document/label_template.h"
+
 #include <QRandomGenerator>
 
 namespace kestrel::document {
@@ -35,6 +37,11 @@ QString isoTimestamp(const QDateTime& time) {
 
 QString nowTimestamp() {
   return isoTimestamp(QDateTime::currentDateTimeUtc());
+}
+
+QString counterStateKey(const Counter& counter, const QString& templateId) {
+  if (counter.shared) return QStringLiteral("g:") + counter.name;
+  return QStringLiteral("t:") + templateId + QLatin1Char(':') + counter.name;
 }
 
 }  // namespace kestrel::document

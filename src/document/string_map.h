@@ -47,6 +47,8 @@ class StringMap {
     for (const auto& e : entries_) out.append(e.first);
     return out;
   }
+  // Room for `count` entries, so a row built a column at a time holds no spare slots.
+  void reserve(qsizetype count) { entries_.reserve(count); }
   const QList<Entry>& entries() const { return entries_; }
   qsizetype size() const { return entries_.size(); }
   bool isEmpty() const { return entries_.isEmpty(); }

@@ -59,6 +59,20 @@ void syncFolder(const QByteArray& folder) {
   ::close(fd);
 }
 
+// The file-creation mask, read without umask(2), which would change it for other threads for a
+// moment; 022 when the kernel does not report it.
+mode_t processUmask() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("Umask:")) {
+        bool ok = false;
+        const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+        if (ok) return static_cast<mode_t>(mask & 0777);
+      }
+  return 022;
+}
+
 }  // namespace
 
 Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes) {
@@ -87,6 +101,27 @@ Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes) {
     return systemFailure(error);
   }
   syncFolder(QFile::encodeName(folder));
+  return {};
+}
+
+Result<void> replaceFileWith(const QString& finished, const QString& path) {
+  const QByteArray source = QFile::encodeName(finished);
+  const QByteArray target = QFile::encodeName(path);
+  const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return systemFailure(errno);
+  struct stat existing {};
+  mode_t mode = 0;
+  if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    mode = existing.st_mode & 07777;
+  } else {
+    mode = 0666 & ~processUmask();
+  }
+  int error = 0;
+  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
+  ::close(fd);
+  if (error == 0 && ::rename(source.constData(), target.constData()) != 0) error = errno;
+  if (error != 0) return systemFailure(error);
+  syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
   return {};
 }
 

@@ -14,6 +14,11 @@ namespace kestrel::host {
 // sentence in front. On failure the target is untouched and no temporary file is left behind.
 Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes);
 
+// Puts a finished file in place of `path` the same way: `finished` (a file written beside the
+// target, in the same folder) is flushed to disk, given the permissions the target had (else
+// the usual ones for a new file) and renamed over the target. On failure the target is untouched.
+Result<void> replaceFileWith(const QString& finished, const QString& path);
+
 // Creates `folder` and every missing folder above it. Fails with the system's text.
 Result<void> createFolders(const QString& folder);
 

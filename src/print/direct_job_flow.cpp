@@ -23,8 +23,10 @@ Streamed forEachProgram(JobContext& ctx, const QString& language,
                         const std::function<host::Result<void>(const QByteArray&)>& sink,
                         QString& error) {
   const int total = ctx.list.sendUnitCount();
-  const CommandSettings base = jobCommandSettings(ctx.request.tpl, ctx.request.settings,
-                                                  ctx.request.profile, ctx.request.printer);
+  const CommandSettings base = ctx.request.commandSettings
+                                   ? *ctx.request.commandSettings
+                                   : jobCommandSettings(ctx.request.tpl, ctx.request.settings,
+                                                        ctx.request.profile, ctx.request.printer);
   const document::LabelTemplate& tpl = ctx.request.tpl;
   const document::Json& states = ctx.request.counterStates;
   JobControl& control = ctx.control;
@@ -152,8 +154,12 @@ void runCommandFileFlow(JobContext& ctx) {
   ctx.result.dpi = ctx.request.settings.printerDpi;
 
   // The file grows on disk, not in memory, until whoever started the job saves it.
-  QTemporaryFile spool(
-      QDir(QDir::tempPath()).filePath(QStringLiteral("kestrel-XXXXXX.") + language));
+  // Beside the target it is a hidden file until it is renamed into place.
+  const bool aside = !ctx.request.spoolFolder.isEmpty();
+  QTemporaryFile spool(QDir(aside ? ctx.request.spoolFolder : QDir::tempPath())
+                           .filePath((aside ? QStringLiteral(".kestrel-XXXXXX.")
+                                            : QStringLiteral("kestrel-XXXXXX.")) +
+                                     language));
   if (!spool.open()) return ctx.fail(QStringLiteral("保存失败: ") + spool.errorString());
   const int total = ctx.list.sendUnitCount();
   int done = 0;

@@ -4,6 +4,7 @@
 
 #include "document/element_factory.h"
 #include "document/sheet_layout.h"
+#include "host/atomic_file.h"
 #include "print/job_flows.h"
 #include "print/print_history.h"
 #include "print/printer_commands.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace kestrel::print {
@@ -56,12 +58,19 @@ QByteArray labelProgram(const QString& language, const document::LabelTemplate& 
                         const data::LabelRowRecord& record, const CommandSettings& settings,
                         const document::Json& counterStates) {
   const QImage image = render::renderLabel(tpl, record, settings.dpi, {counterStates});
-  if (language == u"zpl") return (buildZpl(image, settings) + u'\n').toUtf8();
+  if (language == u"zpl") return buildZplBytes(image, settings) + '\n';
   return buildTspl(image, settings);
 }
 
 CommandFileSaver saveCommandFileTo(const QString& path) {
   return [path](const CommandFileOffer& offer) -> host::Result<std::optional<QString>> {
+    // Spooled beside the target (the command line): a rename finishes the file.
+    const QFileInfo target(path);
+    if (!target.isSymLink() && QFileInfo(offer.spoolPath).absolutePath() == target.absolutePath()) {
+      if (auto renamed = host::replaceFileWith(offer.spoolPath, path); !renamed)
+        return host::fail(QStringLiteral("保存失败: ") + renamed.error());
+      return std::optional<QString>(QDir::toNativeSeparators(path));
+    }
     QFile spool(offer.spoolPath);
     if (!spool.open(QIODevice::ReadOnly))
       return host::fail(QStringLiteral("保存失败: ") + spool.errorString());

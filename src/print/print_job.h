@@ -11,6 +11,7 @@
 #include "host/host_services.h"
 #include "host/json.h"
 #include "host/result.h"
+#include "print/command_settings.h"
 #include "print/job_control.h"
 #include "print/print_host.h"
 #include "print/print_settings.h"
@@ -47,6 +48,12 @@ struct PrintJobRequest {
   std::optional<PrinterProfile> profile;            // its profile, if one is stored
   // Command files: "zpl" or "tspl" chooses the language; empty: the printer's classification.
   QString commandLanguage;
+  // Command files: the folder the file grows in while the job runs; empty: the temporary
+  // folder. The command line spools into the target's folder so saving is a rename.
+  QString spoolFolder;
+  // Command files from the command line: the programs' settings exactly as given there (one
+  // program per row, `copies` set per program), instead of those derived from the printer.
+  std::optional<CommandSettings> commandSettings;
   document::Json counterStates = document::Json::object();  // settings `counters`
   int renderThreads = 0;  // labels rendered at once; 0 = one per core
   RecordLanguage recordLanguage = RecordLanguage::Zh;
@@ -144,7 +151,8 @@ using PdfPathChooser = std::function<std::optional<QString>(const PdfOffer&)>;
 using CommandFileSaver =
     std::function<host::Result<std::optional<QString>>(const CommandFileOffer&)>;
 
-// Saves to `path` (replacing it atomically); for the command line and tests.
+// Saves to `path` (replacing it atomically); for the command line and tests. A spool file in
+// the same folder is renamed onto `path` instead of copied.
 CommandFileSaver saveCommandFileTo(const QString& path);
 
 // Every hook is called on the job's thread; any may be empty.

@@ -2,7 +2,6 @@
 #include "print/printer_commands.h"
 
 #include "document/json_number.h"
-#include "host/base64.h"
 #include "render/mono_bitmap.h"
 #include "render/units.h"
 
@@ -11,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kestrel::print {
@@ -48,8 +48,66 @@ PlacedBitmap placeBitmap(const QImage& label, const CommandSettings& s) {
   return placed;
 }
 
-QString hexField(const QByteArray& bits) {
-  return QString::fromLatin1(bits.toHex().toUpper());
+// Uppercase hexadecimal, two characters a byte, straight into `out`.
+void appendHex(QByteArray& out, const QByteArray& bits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const qsizetype at = out.size();
+  out.resize(at + bits.size() * 2);
+  char* dst = out.data() + at;
+  for (const char c : bits) {
+    const auto b = static_cast<quint8>(c);
+    *dst++ = kDigits[b >> 4];
+    *dst++ = kDigits[b & 15];
+  }
+}
+
+// CRC-16/XMODEM a byte at a time through a table built once.
+constexpr std::array<quint16, 256> kCrcTable = [] {
+  std::array<quint16, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    auto crc = static_cast<quint16>(i << 8);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 0x8000) ? static_cast<quint16>((crc << 1) ^ 0x1021)
+                           : static_cast<quint16>(crc << 1);
+    table[i] = crc;
+  }
+  return table;
+}();
+
+quint16 crc16(const char* data, qsizetype size) {
+  quint16 crc = 0;
+  for (qsizetype i = 0; i < size; ++i)
+    crc = static_cast<quint16>((crc << 8) ^
+                               kCrcTable[((crc >> 8) ^ static_cast<quint8>(data[i])) & 0xff]);
+  return crc;
+}
+
+void appendCrc(QByteArray& out, quint16 crc) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(crc >> shift) & 15];
+}
+
+// ":Z64:" + Base64(zlib(bits)) + ":" + crc of the Base64 text, appended to `out`; false (and
+// `out` unchanged) when compression fails.
+bool appendZ64(QByteArray& out, const QByteArray& bits) {
+  uLongf size = compressBound(static_cast<uLong>(bits.size()));
+  QByteArray packed(static_cast<qsizetype>(size), Qt::Uninitialized);
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                reinterpret_cast<const Bytef*>(bits.constData()), static_cast<uLong>(bits.size()),
+                kZ64Level) != Z_OK)
+    return false;
+  packed.truncate(static_cast<qsizetype>(size));
+  out += ":Z64:";
+  const qsizetype at = out.size();
+  out += packed.toBase64();
+  const quint16 crc = crc16(out.constData() + at, out.size() - at);
+  out += ':';
+  appendCrc(out, crc);
+  return true;
+}
+
+void appendNumber(QByteArray& out, qint64 value) {
+  out += QByteArray::number(value);
 }
 
 QString decimal(double value) {
@@ -74,51 +132,62 @@ QString crc16Text(const QString& text) {
 }
 
 QString z64Field(const QByteArray& bits) {
-  uLongf size = compressBound(static_cast<uLong>(bits.size()));
-  QByteArray packed(static_cast<qsizetype>(size), Qt::Uninitialized);
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                reinterpret_cast<const Bytef*>(bits.constData()), static_cast<uLong>(bits.size()),
-                kZ64Level) != Z_OK)
-    return {};
-  packed.truncate(static_cast<qsizetype>(size));
-  const QString base64 = host::encodeBase64(packed);
-  return QStringLiteral(":Z64:") + base64 + u':' + crc16Text(base64);
+  QByteArray field;
+  if (!appendZ64(field, bits)) return {};
+  return QString::fromLatin1(field);
+}
+
+QByteArray buildZplBytes(const QImage& label, const CommandSettings& s) {
+  const PlacedBitmap placed = placeBitmap(label, s);
+  const auto& media = s.media;
+  const int total = static_cast<int>(placed.mono.bits.size());
+  QByteArray out;
+  // Hexadecimal needs two characters a byte; Z64 usually far fewer.
+  out.reserve(256 + (s.compress ? total / 2 : total * 2));
+  out += "^XA\n^CI28\n^PW";
+  appendNumber(out, render::mmToDots(s.widthMm, s.dpi));
+  out += "\n^LL";
+  appendNumber(out, render::mmToDots(s.heightMm, s.dpi));
+  if (media.type == u"blackmark")
+    out += "\n^MNM";
+  else if (media.type == u"continuous")
+    out += "\n^MNN";
+  else
+    out += "\n^MNY";
+  if (media.thermal == u"transfer")
+    out += "\n^MTT";
+  else if (media.thermal == u"direct")
+    out += "\n^MTD";
+  out += media.rotation == 180 ? "\n^POI" : "\n^PON";
+  out += "\n^LH0,0";
+  if (s.speed > 0) {
+    out += "\n^PR";
+    appendNumber(out, roundHalfUp(s.speed));
+  }
+  if (s.darkness >= 0) {
+    out += "\n~SD";
+    appendNumber(out, std::clamp(roundHalfUp(s.darkness * 2), 0, 30));
+  }
+  out += "\n^FO";
+  appendNumber(out, placed.x);
+  out += ',';
+  appendNumber(out, placed.y);
+  out += "^GFA,";
+  appendNumber(out, total);
+  out += ',';
+  appendNumber(out, total);
+  out += ',';
+  appendNumber(out, placed.mono.bytesPerRow);
+  out += ',';
+  if (!s.compress || !appendZ64(out, placed.mono.bits)) appendHex(out, placed.mono.bits);
+  out += "^FS\n^PQ";
+  appendNumber(out, std::max(1, s.copies));
+  out += ",0,1,Y\n^XZ";
+  return out;
 }
 
 QString buildZpl(const QImage& label, const CommandSettings& s) {
-  const PlacedBitmap placed = placeBitmap(label, s);
-  const auto& media = s.media;
-  QStringList lines;
-  lines << QStringLiteral("^XA") << QStringLiteral("^CI28")
-        << QStringLiteral("^PW%1").arg(render::mmToDots(s.widthMm, s.dpi))
-        << QStringLiteral("^LL%1").arg(render::mmToDots(s.heightMm, s.dpi));
-  if (media.type == u"blackmark")
-    lines << QStringLiteral("^MNM");
-  else if (media.type == u"continuous")
-    lines << QStringLiteral("^MNN");
-  else
-    lines << QStringLiteral("^MNY");
-  if (media.thermal == u"transfer")
-    lines << QStringLiteral("^MTT");
-  else if (media.thermal == u"direct")
-    lines << QStringLiteral("^MTD");
-  lines << (media.rotation == 180 ? QStringLiteral("^POI") : QStringLiteral("^PON"));
-  lines << QStringLiteral("^LH0,0");
-  if (s.speed > 0) lines << QStringLiteral("^PR%1").arg(roundHalfUp(s.speed));
-  if (s.darkness >= 0)
-    lines << QStringLiteral("~SD%1").arg(std::clamp(roundHalfUp(s.darkness * 2), 0, 30));
-  const int total = static_cast<int>(placed.mono.bits.size());
-  QString data = s.compress ? z64Field(placed.mono.bits) : QString();
-  if (data.isEmpty()) data = hexField(placed.mono.bits);
-  lines << QStringLiteral("^FO%1,%2^GFA,%3,%3,%4,")
-                   .arg(placed.x)
-                   .arg(placed.y)
-                   .arg(total)
-                   .arg(placed.mono.bytesPerRow) +
-               data + QStringLiteral("^FS");
-  lines << QStringLiteral("^PQ%1,0,1,Y").arg(std::max(1, s.copies));
-  lines << QStringLiteral("^XZ");
-  return lines.join(u'\n');
+  return QString::fromLatin1(buildZplBytes(label, s));
 }
 
 QByteArray buildTspl(const QImage& label, const CommandSettings& s) {

@@ -13,6 +13,8 @@ namespace kestrel::print {
 // ZPL II (Zebra ZPL II Programming Guide: ^GF graphic field, ~SD darkness, ^MN media
 // tracking, ^PQ quantity). Lines joined by "\n"; callers append one "\n" when sending.
 QString buildZpl(const QImage& label, const CommandSettings& settings);
+// The same program as bytes (it is ASCII), built in one buffer: what jobs send and save.
+QByteArray buildZplBytes(const QImage& label, const CommandSettings& settings);
 
 // TSPL (TSC TSPL/TSPL2 programming manual: SIZE, GAP/BLINE, BITMAP mode 0, PRINT).
 QByteArray buildTspl(const QImage& label, const CommandSettings& settings);

@@ -2,6 +2,7 @@
 // rendering, dot for dot, one program per data row.
 #include "cli_runner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -83,4 +84,32 @@ TEST(CliPrinterPrograms, TsplAndCalibrationAndBadInput) {
   EXPECT_EQ(badRows.exitCode, 1);
   EXPECT_FALSE(QFile::exists(never));
   EXPECT_EQ(runCli({u"zpl"_s, tpl, u"--dpi"_s, u"abc"_s, u"-o"_s, never}).exitCode, 2);
+}
+
+// Programs stream into a hidden file beside the output, renamed over it at the end: a finished
+// run replaces the old file whole and leaves nothing else in the folder; a run that cannot
+// write there fails with the reason and leaves the old file as it was.
+TEST(CliPrinterPrograms, OutputIsReplacedWholeAndNothingIsLeftBehind) {
+  QTemporaryDir dir;
+  const QString tpl = sampleWithRows(dir);
+  const QString zpl = dir.filePath(u"rows.zpl"_s);
+  {
+    QFile old(zpl);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old content");
+  }
+  const auto run = runCli({u"zpl"_s, tpl, u"--z64"_s, u"-o"_s, zpl});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QByteArray bytes = readAll(zpl);
+  EXPECT_EQ(bytes.count("^XA"), 3);
+  EXPECT_TRUE(bytes.startsWith("^XA\n^CI28\n"));
+  EXPECT_TRUE(bytes.endsWith("^XZ\n"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({u"rows.zpl"_s, u"sample.label.json"_s}));
+
+  const QString missing = dir.filePath(u"no-such-folder/rows.zpl"_s);
+  const auto failed = runCli({u"zpl"_s, tpl, u"-o"_s, missing});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_TRUE(failed.err.startsWith(u"保存失败"_s)) << failed.err.toStdString();
+  EXPECT_FALSE(QFile::exists(missing));
 }

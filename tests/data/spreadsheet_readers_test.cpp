@@ -1,6 +1,7 @@
 // The xlsx, xls and csv readers on files saved by a real spreadsheet program and on
 // hand-made edge cases; every reader must give the same table for the same sheet.
 #include "data/csv_reader.h"
+#include "data/master_detail.h"
 #include "data/spreadsheet_import.h"
 #include "data/xls_reader.h"
 #include "data/xlsx_reader.h"
@@ -190,6 +191,8 @@ TEST(SpreadsheetReaders, BadInputEndsInAClearMessage) {
   truncatedXls.truncate(truncatedXls.size() / 2);
   QByteArray bomb(SpreadsheetLimits::kMaxUncompressedBytes + 1024, ' ');
   bomb.prepend("<worksheet><sheetData>");
+  QByteArray moreRowsThanAGrid = "n\n";
+  moreRowsThanAGrid += QByteArray("1\n").repeated(SpreadsheetLimits::kMaxRows + 1);
   struct Case {
     const char* what;
     QString fileName;
@@ -209,7 +212,7 @@ TEST(SpreadsheetReaders, BadInputEndsInAClearMessage) {
       {"huge used range", u"a.xlsx"_s,
        minimalXlsx("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
                    "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>"),
-       u"工作表「Sheet1」超过 100000 行"_s},
+       u"工作表「Sheet1」超过 512 列"_s},
       {"cell outside the grid", u"a.xlsx"_s,
        minimalXlsx("<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row>"),
        u"无法读取 xlsx 文件：工作表「Sheet1」的单元格位置 ZZZZ1 无效"_s},
@@ -229,6 +232,8 @@ TEST(SpreadsheetReaders, BadInputEndsInAClearMessage) {
        u"工作表「a」的单元格 A2 超过 32767 个字符，无法导入"_s},
       {"too many csv columns", u"a.csv"_s, QByteArray(600, ','),
        u"工作表「a」超过 512 列，无法导入"_s},
+      {"more csv rows than a spreadsheet holds", u"a.csv"_s, moreRowsThanAGrid,
+       u"工作表「a」超过 1048576 行，无法导入"_s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -236,4 +241,24 @@ TEST(SpreadsheetReaders, BadInputEndsInAClearMessage) {
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().startsWith(c.message)) << result.error().toStdString();
   }
+}
+
+// A sheet of exactly 100 000 data rows of the product label's six columns (header included it
+// is one row more) imports whole, values intact, repeated values and unique ones alike.
+TEST(SpreadsheetReaders, HundredThousandDataRowsImport) {
+  QByteArray csv = "品名,规格,批号,生产日期,条码,二维码\n";
+  for (int i = 1; i <= 100000; ++i)
+    csv += "产品" + QByteArray::number(i % 50) + ",500ml,B" + QByteArray::number(20260000 + i) +
+           ",2026-01-01,690" + QByteArray::number(1000000000 + i) + ",https://e.example/p/" +
+           QByteArray::number(i) + "\n";
+  auto imported = importSpreadsheet(u"rows.csv"_s, csv);
+  ASSERT_TRUE(imported) << imported.error().toStdString();
+  const DataSource& source = imported.value().source;
+  ASSERT_EQ(source.rows.size(), 100000);
+  EXPECT_EQ(source.columns.size(), 6);
+  const QList<DataRow> rows = mergedRows(source);
+  EXPECT_EQ(rows.last().value(u"批号"_s), u"B20300000"_s);
+  EXPECT_EQ(rows.last().value(u"二维码"_s), u"https://e.example/p/100000"_s);
+  EXPECT_EQ(rows[49].value(u"品名"_s), u"产品0"_s);
+  EXPECT_EQ(rows[50].value(u"品名"_s), u"产品1"_s);
 }

@@ -109,8 +109,9 @@ TEST_F(CupsPrintTest, ListsQueuesDefaultFirstWithStatesAndVirtualFlags) {
     names.push_back(record["name"]);
     byName[record["name"]] = record;
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"kestrel-raw", "kestrel-ipp", "kestrel-label",
-                                             "kestrel-paused", "kestrel-file"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"kestrel-raw", "kestrel-ipp", "kestrel-label",
+                                      "kestrel-nodefault", "kestrel-paused", "kestrel-file"}));
   const Json& raw = byName["kestrel-raw"];
   EXPECT_EQ(raw["is_default"], true);
   EXPECT_EQ(raw["driver"], "Local Raw Printer");
@@ -313,6 +314,38 @@ TEST_F(CupsPrintTest, DriverSessionPagesArriveAtTheLabelPrinter) {
   expectPagesMatch(raster, sent, 128);
   EXPECT_EQ(waitUntilDone(QStringLiteral("kestrel-label"), begun["job_id"])["status_text"],
             "已完成");
+}
+
+// CUPS's PPD for a printer with only borderless sizes names "4x6" as its default while it
+// defines only "4x6.Borderless": the queue reports no default medium. A job that brings its
+// own size still prints, and the queue's default becomes its first supported size.
+TEST_F(CupsPrintTest, DriverPagesPrintOnAQueueWithoutAUsableDefaultSize) {
+  const QString queue = env("KESTREL_TEST_NODEFAULT_QUEUE");
+  const std::string jobName = keptJobName("nodefault");
+  const Json begun = ok("print_begin", Json{{"spec",
+                                             {{"printer", queue.toStdString()},
+                                              {"job_name", jobName},
+                                              {"width_mm", 60},
+                                              {"height_mm", 40},
+                                              {"threshold", 128}}}});
+  EXPECT_EQ(begun["dpi_x"], 203);
+  EXPECT_EQ(begun["size_ok"], true);
+  const std::vector<QImage> sent = {testPage(480, 320, 1)};
+  ok("print_write", Json{{"session", begun["session"]}, {"items", {pngBase64(sent[0])}}});
+  EXPECT_EQ(ok("print_end", Json{{"session", begun["session"]}}), " | pages=1");
+  const std::vector<RasterPage> raster = receivedRaster(jobName);
+  ASSERT_EQ(raster.size(), 1u);
+  EXPECT_EQ(raster[0].header.cupsWidth, 480u);
+  EXPECT_EQ(raster[0].header.cupsHeight, 320u);
+  expectPagesMatch(raster, sent, 128);
+  EXPECT_EQ(waitUntilDone(queue, begun["job_id"])["status_text"], "已完成");
+
+  // Without a default of its own the queue offers its first supported size, 2 × 1 in.
+  for (const Json& record : ok("list_printers", Json::object())) {
+    if (record["name"] != queue.toStdString()) continue;
+    EXPECT_DOUBLE_EQ(record["paper_w_mm"].get<double>(), 50.8);
+    EXPECT_DOUBLE_EQ(record["paper_h_mm"].get<double>(), 25.4);
+  }
 }
 
 TEST_F(CupsPrintTest, DriverPagesArriveInTheirWholePixelSize) {

@@ -69,6 +69,18 @@ std::optional<MediaSize> defaultMedia(ipp_t* attrs) {
       if (pwg_media_t* pwg = pwgMediaForPWG(name)) return MediaSize{pwg->width, pwg->length};
     }
   }
+  // A queue whose PPD names a default size it does not define (CUPS does this for IPP Everywhere
+  // printers with only borderless sizes: "4x6" beside "4x6.Borderless") reports the default as
+  // "unknown". Its first fixed supported size stands in, so jobs can still be set up.
+  ipp_attribute_t* sizes =
+      ippFindAttribute(attrs, "media-size-supported", IPP_TAG_BEGIN_COLLECTION);
+  for (int i = 0; sizes && i < ippGetCount(sizes); ++i) {
+    ipp_t* size = ippGetCollection(sizes, i);
+    ipp_attribute_t* x = ippFindAttribute(size, "x-dimension", IPP_TAG_INTEGER);
+    ipp_attribute_t* y = ippFindAttribute(size, "y-dimension", IPP_TAG_INTEGER);
+    if (x && y && ippGetInteger(x, 0) > 0 && ippGetInteger(y, 0) > 0)
+      return MediaSize{ippGetInteger(x, 0), ippGetInteger(y, 0)};
+  }
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/data_source.h"
 #include "document/arrange.h"
+#include "document/identifiers.h"
 #include "document/label_template.h"
 
 #include <QObject>
@@ -172,9 +173,5 @@ class DocumentStore : public QObject {
   std::function<void(const Json&)> counterWriter_;
   AspectOf symbolAspect_;
 };
-
-// The key under which a counter's position is stored: "g:" + name for shared counters,
-// "t:" + template id + ":" + name otherwise.
-QString counterStateKey(const Counter& counter, const QString& templateId);
 
 }  // namespace kestrel::document

@@ -16,11 +16,6 @@
 
 namespace kestrel::document {
 
-QString counterStateKey(const Counter& counter, const QString& templateId) {
-  if (counter.shared) return QStringLiteral("g:") + counter.name;
-  return QStringLiteral("t:") + templateId + QLatin1Char(':') + counter.name;
-}
-
 DocumentStore::DocumentStore(QObject* parent) : DocumentStore(sampleProductLabel(), parent) {}
 
 DocumentStore::DocumentStore(const LabelTemplate& initial, QObject* parent) : QObject(parent) {
