@@ -3,6 +3,7 @@
 #include "host/key_value_store.h"
 
 #include "host/atomic_file.h"
+#include "host/json_text.h"
 #include "host/system_error.h"
 
 #include <QDateTime>
@@ -21,17 +22,28 @@ namespace {
 
 enum class FileState { Missing, Read, Unreadable };
 
+// Stores hold settings, history and templates; a file past this (or a device in its place) is
+// set aside like a damaged one.
+constexpr qint64 kMaxStoreFileBytes = 256LL * 1024 * 1024;
+
 FileState readStoreFile(const QString& path, Json* data) {
   QFile file(path);
   if (!file.exists()) return FileState::Missing;
   if (!file.open(QIODevice::ReadOnly)) return FileState::Unreadable;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return FileState::Unreadable;
+  QByteArray bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const qint64 got = file.read(buffer, sizeof buffer);
+    if (got < 0) return FileState::Unreadable;
+    if (got == 0) break;
+    if (bytes.size() + got > kMaxStoreFileBytes) return FileState::Unreadable;
+    bytes.append(buffer, qsizetype(got));
+  }
   // An empty file holds nothing worth keeping.
   if (bytes.trimmed().isEmpty()) return FileState::Missing;
-  Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return FileState::Unreadable;
-  *data = std::move(parsed);
+  Result<Json> parsed = readJsonText(std::string_view(bytes.constData(), size_t(bytes.size())));
+  if (!parsed || !parsed.value().is_object()) return FileState::Unreadable;
+  *data = std::move(parsed).value();
   return FileState::Read;
 }
 
