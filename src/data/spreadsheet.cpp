@@ -32,14 +32,25 @@ QString tooManyCellsMessage(const QString& sheet) {
       .arg(SpreadsheetLimits::kMaxCells);
 }
 
+// The characters of all cells of one sheet together. One long shared string can fill millions
+// of cells while the file stays small; every copy made of the table later (the data source,
+// its rows, the panel) would then take gigabytes, so cells × text is bounded, not each alone.
+constexpr qint64 kMaxSheetChars = 64LL * 1024 * 1024;
+
 host::Result<Worksheet> buildWorksheet(const QString& name, const QList<PlacedCell>& cells) {
   Worksheet sheet;
   sheet.name = name;
   int top = -1, bottom = -1, left = -1, right = -1;
+  qint64 chars = 0;
   for (const PlacedCell& c : cells) {
     if (c.cell.isBlank()) continue;
     if (c.cell.text.size() > SpreadsheetLimits::kMaxCellChars)
       return host::fail(tooLongCellMessage(name, c.row, c.column));
+    chars += c.cell.text.size();
+    if (chars > kMaxSheetChars)
+      return host::fail(QStringLiteral("工作表「%1」的文字共超过 %2 百万字符，无法导入")
+                            .arg(name)
+                            .arg(kMaxSheetChars / (1024 * 1024)));
     top = top < 0 ? c.row : std::min(top, c.row);
     bottom = std::max(bottom, c.row);
     left = left < 0 ? c.column : std::min(left, c.column);
