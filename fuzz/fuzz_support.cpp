@@ -3,19 +3,19 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <cstdlib>
-#include <memory>
-
 namespace kestrel::fuzz {
 
 void ensureGuiApplication() {
-  static std::unique_ptr<QGuiApplication> app = [] {
+  // Never destroyed: the fuzzer ends the process from inside a run, and tearing the application
+  // down during static destruction is not safe.
+  static QGuiApplication* const app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "kestrel-fuzz";
     static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
+    return new QGuiApplication(argc, argv);
   }();
+  (void)app;
 }
 
 QString scratchFolder() {
