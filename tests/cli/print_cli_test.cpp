@@ -344,15 +344,16 @@ TEST_F(PrintCliTest, ParallelJobsNeverShareCounterNumbers) {
         {u"print"_s, file, u"--mode"_s, u"zpl"_s, u"--save"_s, home.filePath(u"p%1.zpl"_s.arg(i))});
     jobs.push_back(std::move(process));
   }
-  QSet<QString> messages;
+  QSet<QString> messages;  // the counter range each job names
   for (auto& job : jobs) {
     ASSERT_TRUE(job->waitForFinished(180000));
     EXPECT_EQ(job->exitCode(), 0) << job->readAllStandardError().toStdString();
     const host::Json result =
         host::Json::parse(job->readAllStandardOutput().toStdString(), nullptr, false);
-    messages.insert(QString::fromStdString(result.value("message", std::string())));
+    const QString message = QString::fromStdString(result.value("message", std::string()));
+    messages.insert(message.mid(message.indexOf(u"（流水号"_s)));
   }
-  EXPECT_EQ(messages.size(), kJobs);  // each names its own counter range
+  EXPECT_EQ(messages.size(), kJobs);  // each job numbered its own range
   EXPECT_EQ(settings()["counters"]["t:tpl-job-test:流水号"]["next"], 1 + kJobs * 2);
 }
 
