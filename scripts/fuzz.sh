@@ -17,6 +17,7 @@ export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 
 failed=()
 for binary in "$BUILD_DIR"/bin/fuzz_*; do
+  [ -x "$binary" ] || { echo "no fuzz targets in $BUILD_DIR/bin" >&2; exit 1; }
   reader=$(basename "$binary")
   reader=${reader#fuzz_}
   work="$BUILD_DIR/fuzz-work/$reader"
