@@ -369,7 +369,7 @@ TEST_F(PrintCliTest, UnreadableCounterPositionIsSetAsideWithAMessage) {
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(u"流水号「流水号」保存的位置无法读取，已另存为"_s))
       << run.err.toStdString();
-  const host::Json counters = settings()["counters"];
+  host::Json counters = settings()["counters"];
   EXPECT_EQ(counters["t:tpl-job-test:流水号.unreadable"], host::Json({{"next", "twelve"}}));
   EXPECT_EQ(counters["t:tpl-job-test:流水号"]["next"], 2);
 }
