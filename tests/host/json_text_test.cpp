@@ -20,8 +20,8 @@ TEST(JsonTextTest, ParserFailuresBecomeMessages) {
   const Case cases[] = {
       {"1e400", QStringLiteral("number overflow parsing '1e400'")},
       {R"({"a": -1e999})", QStringLiteral("number overflow parsing '-1e999'")},
-      {"{\"a\": 1", QStringLiteral("syntax error")},
-      {"", QStringLiteral("syntax error")},
+      {"{\"a\": 1", QStringLiteral("parse error at line 1, column 8: syntax error")},
+      {"", QStringLiteral("parse error at line 1, column 1: syntax error")},
       {nested(kMaxJsonDepth + 1), QStringLiteral("嵌套超过 256 层")},
       // deep nesting inside an unknown key, the way it crashed the template codec
       {R"({"label": {"extra": )" + nested(100000) + "}}", QStringLiteral("嵌套超过 256 层")},

@@ -185,7 +185,10 @@ TEST_F(SaveUserFileTest, PipeWithoutReaderFailsAtOnceAndStaysAPipe) {
   struct stat info {};
   ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
-  EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("pipe")});
+  // No temporary file left beside it (a pipe is a "system" entry to QDir).
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                       QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("pipe")});
 }
 
 TEST_F(SaveUserFileTest, PipeWithAReaderReceivesTheBytes) {
