@@ -595,7 +595,6 @@ host::Result<QByteArray> rebuildWorkbookContainer(const QByteArray& stream) {
     const gsf_off_t size = gsf_output_size(memory);
     if (data && size > 0) bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
   }
-  gsf_output_close(memory);
   g_object_unref(memory);
   if (bytes.isEmpty()) return host::fail(damaged());
   return bytes;

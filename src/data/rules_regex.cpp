@@ -168,17 +168,21 @@ Outcome regexRule(const QString& value, const QStringList& args) {
   const int groups = expression.captureCount();
   QString out;
   qsizetype from = 0;
+  bool endedEmpty = false;
   QRegularExpressionMatchIterator matches = expression.globalMatch(value);
   while (matches.hasNext()) {
     const QRegularExpressionMatch match = matches.next();
     out += QStringView(value).mid(from, match.capturedStart(0) - from);
     out += expandReplacement(replacement, match, value, groups);
     from = match.capturedEnd(0);
+    endedEmpty = match.capturedLength(0) == 0;
     if (!fitsRuleText(out.size())) return host::fail(ruleTextTooLongMessage());
   }
   // The iteration also ends when PCRE2 gives up (match or JIT stack limit); the last attempt is
   // then invalid rather than a clean "no match", and the text must not pass as replaced.
-  if (!matches.isValid()) return host::fail(u"正则匹配超出步骤上限，无法处理这段内容"_s);
+  // (After an empty match at the very end the iterator also ends invalid: nothing is left.)
+  if (!matches.isValid() && !(endedEmpty && from == value.size()))
+    return host::fail(u"正则匹配超出步骤上限，无法处理这段内容"_s);
   out += QStringView(value).mid(from);
   if (!fitsRuleText(out.size())) return host::fail(ruleTextTooLongMessage());
   return out;
