@@ -1,8 +1,19 @@
 # Kestrel: the two commands people use are `make run` and `make test`.
 BUILD_DIR ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The sanitizer and fuzzing build: clang, AddressSanitizer + UndefinedBehaviorSanitizer, and
+# libFuzzer instrumentation, in a folder of its own. Only what its programs need is built.
+SANITIZE_DIR ?= $(BUILD_DIR)-sanitize
+SANITIZE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+	-DKESTREL_SANITIZE=ON -DKESTREL_FUZZ=ON
+SANITIZE_TARGETS = kestrel-cli host_tests document_tests data_tests render_tests print_tests \
+	import_tests cli_tests fuzz_targets
+FUZZ_SECONDS ?= 60
+# The short fuzz run that is part of `make test`.
+TEST_FUZZ_SECONDS ?= 20
 
-.PHONY: deps configure build run test bench clean format
+.PHONY: deps configure build run test test-sanitize sanitize-build fuzz bench clean format
 
 deps:
 	bash scripts/deps.sh
@@ -18,8 +29,23 @@ build: configure
 run: build
 	$(BUILD_DIR)/bin/kestrel
 
-test: build
+test: build sanitize-build
 	bash scripts/run-tests.sh $(BUILD_DIR)
+	bash scripts/run-sanitize-tests.sh $(SANITIZE_DIR)
+	bash scripts/fuzz.sh $(SANITIZE_DIR) $(TEST_FUZZ_SECONDS)
+
+$(SANITIZE_DIR)/build.ninja:
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja $(SANITIZE_FLAGS)
+
+sanitize-build: deps $(SANITIZE_DIR)/build.ninja
+	cmake --build $(SANITIZE_DIR) --target $(SANITIZE_TARGETS)
+
+test-sanitize: sanitize-build
+	bash scripts/run-sanitize-tests.sh $(SANITIZE_DIR)
+
+# make fuzz FUZZ_SECONDS=N: every target for N seconds; fails on a finding.
+fuzz: sanitize-build
+	bash scripts/fuzz.sh $(SANITIZE_DIR) $(FUZZ_SECONDS)
 
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTREL_BUILD_TESTS=OFF -DKESTREL_BUILD_BENCH=ON
@@ -29,4 +55,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(SANITIZE_DIR)

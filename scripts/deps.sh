@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config clang-format git
+  # the sanitizer and fuzzing build (clang with AddressSanitizer, UBSan and libFuzzer)
+  clang libclang-rt-14-dev libfuzzer-14-dev
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libgl-dev

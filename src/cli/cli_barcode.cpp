@@ -4,11 +4,12 @@
 #include "cli/cli_registry.h"
 
 #include "document/label_template.h"
+#include "host/atomic_file.h"
 #include "render/code_kinds.h"
 #include "render/code_renderer.h"
 
+#include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstdio>
@@ -39,17 +40,17 @@ std::optional<double> positiveNumber(const QString& text, double maximum) {
 
 // The PNG is written aside and renamed, so a failed run never leaves half a file behind.
 bool savePng(const QImage& image, const QString& path, QString& problem) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    problem = QStringLiteral("无法写入文件：") + file.errorString();
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  // Opaque RGB: some readers take a PNG's alpha channel for ink.
+  if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) {
+    problem = QStringLiteral("无法写入文件：") + writer.errorString();
     return false;
   }
-  QImageWriter writer(&file, "png");
-  // Opaque RGB: some readers take a PNG's alpha channel for ink.
-  if (!writer.write(image.convertToFormat(QImage::Format_RGB32)) || !file.commit()) {
-    problem =
-        QStringLiteral("无法写入文件：") +
-        (writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString());
+  if (auto written = host::writeFileAtomically(path, png); !written) {
+    problem = QStringLiteral("无法写入文件：") + written.error();
     return false;
   }
   return true;

@@ -3,7 +3,11 @@
 
 #include "data/formula_value.h"
 #include "data/spreadsheet_import.h"
+#include "host/atomic_file.h"
 #include "host/host_services.h"
+#include "host/json_text.h"
+
+#include <QBuffer>
 
 #include <QFileInfo>
 
@@ -39,13 +43,18 @@ host::Result<document::TemplateFile> readTemplateFile(const QString& path) {
   return document::parseTemplateFile(text.value());
 }
 
+int writePngOutput(const QString& path, const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    return failWith(QStringLiteral("保存失败: 无法编码 PNG 图片"));
+  if (auto written = host::writeFileAtomically(path, png); !written)
+    return failWith(QStringLiteral("保存失败: ") + written.error());
+  return 0;
+}
+
 host::Result<data::LabelRowRecord> parseRowJson(const QString& json) {
-  document::Json parsed;
-  try {
-    parsed = document::Json::parse(json.toStdString());
-  } catch (const document::Json::parse_error&) {
-    parsed = nullptr;
-  }
+  const document::Json parsed = host::readJsonText(json.toStdString()).valueOr(nullptr);
   if (!parsed.is_object())
     return host::fail(QStringLiteral("--row 需要一个 JSON 对象（列名 → 文本）"));
   data::LabelRowRecord row;

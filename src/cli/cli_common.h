@@ -5,6 +5,8 @@
 #include "document/template_file.h"
 #include "host/result.h"
 
+#include <QImage>
+
 #include <cstdio>
 
 namespace kestrel::cli {
@@ -19,6 +21,10 @@ host::Result<document::TemplateFile> readTemplateFile(const QString& path);
 // file's own data when no path is given.
 host::Result<std::optional<data::DataSource>> loadData(const document::TemplateFile& file,
                                                        const QString& path);
+
+// Encodes the image as PNG and writes it through the atomic writer (as every -o does).
+// Returns the exit code.
+int writePngOutput(const QString& path, const QImage& image);
 
 // A JSON object of column name to text (numbers, booleans and null taken as their text).
 host::Result<data::LabelRowRecord> parseRowJson(const QString& json);

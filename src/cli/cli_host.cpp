@@ -48,10 +48,36 @@ QByteArray resultLine(const host::Json& value) {
       value.dump(-1, ' ', false, host::Json::error_handler_t::replace));
 }
 
+// The longest command line accepted on standard input: room for a batch of page images, while
+// endless input without line breaks (/dev/zero) ends with a message instead of filling memory.
+constexpr std::size_t kMaxSessionLineBytes = 64 * 1024 * 1024;
+
+enum class LineRead { Line, End, TooLong };
+
+LineRead readSessionLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) return line.empty() ? LineRead::End : LineRead::Line;
+    if (c == '\n') return LineRead::Line;
+    if (line.size() >= kMaxSessionLineBytes) return LineRead::TooLong;
+    line.push_back(static_cast<char>(c));
+  }
+}
+
 // One command per line; each answer is one line, so a reader can pair them up in order.
 int runSession(const host::CommandTable& table) {
   std::string line;
-  while (std::getline(std::cin, line)) {
+  for (;;) {
+    const LineRead read = readSessionLine(std::cin, line);
+    if (read == LineRead::End) break;
+    if (read == LineRead::TooLong) {
+      // The rest of the line cannot be skipped safely (it may never end): stop here.
+      printLine(stdout,
+                QStringLiteral("ERROR 输入行超过 %1 MB，会话结束").arg(kMaxSessionLineBytes >> 20));
+      return 1;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto start = line.find_first_not_of(" \t");
     if (start == std::string::npos) continue;

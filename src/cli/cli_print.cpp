@@ -9,6 +9,7 @@
 #include "data/spreadsheet_import.h"
 #include "document/element_factory.h"
 #include "document/template_normalise.h"
+#include "host/atomic_file.h"
 #include "host/command_table.h"
 #include "host/host_commands.h"
 #include "host/host_services.h"
@@ -18,13 +19,18 @@
 #include "print/print_job.h"
 #include "print/printer_derived_settings.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <cmath>
 #include <cstdio>
 
 namespace kestrel::cli {
 namespace {
+
+// How long a job waits for another job in another process to commit its counter positions.
+constexpr int kCounterLockWaitMs = 10 * 60 * 1000;
 
 const char* const kUsage =
     "print TEMPLATE [--data FILE] [--rows A-B] [--copies N] --printer NAME\n"
@@ -196,8 +202,18 @@ int runPrintCli(const QStringList& args) {
   host::registerHostCommands(table);
   print::CommandTablePrintHost host(table);
   host::StoreRegistry stores;
+  // Jobs in other processes number from the same positions: from reading them to committing
+  // this job's, no other job may take them. The store is read only once the lock is held.
+  // A folder that cannot be made fails the commit later, with its own message.
+  (void)host::createFolders(stores.folder());
+  QLockFile counterLock(QDir(stores.folder()).filePath(QStringLiteral("counters.lock")));
+  counterLock.setStaleLockTime(0);  // only a lock whose process is gone is stale
+  if (!counterLock.tryLock(kCounterLockWaitMs) && counterLock.error() == QLockFile::LockFailedError)
+    return failWith(QStringLiteral("流水号正被另一个打印任务使用，请稍后再试"));
   const std::shared_ptr<host::KeyValueStore> settingsStore =
       stores.open(QStringLiteral("settings.json"));
+  for (const QString& message : data::setAsideUnreadableCounterStates(*settingsStore, request.tpl))
+    writeLine(stderr, message);
   request.counterStates = data::readCounterStates(*settingsStore);
 
   s.printer = o.printer;

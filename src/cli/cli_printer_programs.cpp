@@ -7,6 +7,7 @@
 #include "print/calibration_page.h"
 #include "print/print_job.h"
 #include "print/printer_commands.h"
+#include "print/program_limits.h"
 #include "render/label_renderer.h"
 
 #include <QFileInfo>
@@ -89,6 +90,8 @@ int runPrograms(const QString& mode, const QStringList& args) {
 
   s.widthMm = tpl.label.widthMm;
   s.heightMm = tpl.label.heightMm;
+  if (auto fits = print::checkProgramLabel(s.widthMm, s.heightMm, s.dpi); !fits)
+    return failWith(fits.error());
   s.media = document::completeMedia(tpl);
   s.gapMm = s.media.gapMm;
   if (s.darkness < 0 && s.media.darkness >= 0) s.darkness = s.media.darkness;
@@ -147,6 +150,8 @@ int runCalibration(const QStringList& args) {
   s.widthMm = width;
   s.heightMm = height;
   s.dpi = static_cast<int>(std::lround(dpi));
+  if (auto fits = print::checkProgramLabel(width, height, dpi); !fits)
+    return failWith(fits.error());
   return writeOutput(
       output, programFor(mode, print::renderCalibrationPage(width, height, dpi, printer), s));
 }

@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kestrel::cli {
 
@@ -78,11 +77,13 @@ int runRenderCli(const QStringList& args) {
   }
 
   const QImage image = render::renderLabel(tpl, row, dpi);
+  if (image.isNull())
+    return failWith(QStringLiteral("标签尺寸 %1 × %2 mm 在 %3 dpi 下过大，无法生成图片")
+                        .arg(tpl.label.widthMm)
+                        .arg(tpl.label.heightMm)
+                        .arg(dpi));
   const QImage out = mono ? render::monoToImage(render::toMonoBitmap(image)) : image;
-  QSaveFile save(output);
-  if (!save.open(QIODevice::WriteOnly) || !out.save(&save, "PNG") || !save.commit())
-    return failWith(QStringLiteral("保存失败: ") + save.errorString());
-  return 0;
+  return writePngOutput(output, out);
 }
 
 const CliRegistration registration(

@@ -4,12 +4,13 @@
 #include "cli/cli_registry.h"
 
 #include "document/json_number.h"
+#include "host/atomic_file.h"
 #include "render/symbol_library.h"
 #include "render/symbol_painter.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstdio>
@@ -106,10 +107,13 @@ int renderSymbol(const QStringList& args) {
     QPainter painter(&image);
     render::drawSymbol(painter, def->id, QRectF(0, 0, wMm * k, hMm * k), QColor(Qt::black));
   }
-  QSaveFile file(output);
-  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  if (auto written = host::writeFileAtomically(output, png); !written) {
     writeLine(stderr, QStringLiteral("无法写入文件：") + output + QStringLiteral("（") +
-                          file.errorString() + QStringLiteral("）"));
+                          written.error() + QStringLiteral("）"));
     return 1;
   }
   return 0;

@@ -6,8 +6,12 @@
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -345,6 +349,254 @@ host::Result<QByteArray> readWorkbookStream(const QByteArray& file) {
   }
   g_object_unref(ole);
   if (!ok) return host::fail(damaged());
+  return bytes;
+}
+
+}  // namespace kestrel::data
+
+namespace kestrel::data {
+namespace {
+
+constexpr quint16 kSst = 0x00FC;
+constexpr quint16 kDimensions = 0x0200;
+constexpr quint16 kLabelSst = 0x00FD;
+constexpr quint16 kLabel = 0x0204;
+constexpr quint16 kBoolErr = 0x0205;
+constexpr quint16 kBlank = 0x0201;
+constexpr quint16 kMulBlank = 0x00BE;
+constexpr quint16 kFilePass = 0x002F;
+constexpr int kMaxXfRecords = 4050;      // Excel's own limit is 4000 cell formats
+constexpr int kMaxFormatRecords = 1024;  // custom number formats
+constexpr int kMaxFormatChars = 255;     // the longest number format Excel accepts
+
+QString passwordMessage() {
+  return QStringLiteral("无法读取 xls 文件：工作簿有密码保护");
+}
+
+QString versionMessage() {
+  return QStringLiteral(
+      "无法读取 xls 文件：只支持 Excel 97 及以后的格式，请用 Excel 另存为 xlsx 后导入");
+}
+
+// Walks one shared-string table exactly: every string's characters, rich-text runs and
+// phonetic data inside the record and its continuations.
+bool validSharedStrings(const QByteArray& d, const QList<qsizetype>& breaks, quint32* unique) {
+  if (d.size() < 8) return false;
+  *unique = u32(d.constData() + 4);
+  if (*unique > quint32(SpreadsheetLimits::kMaxSharedStrings)) return false;
+  qsizetype pos = 8;
+  for (quint32 i = 0; i < *unique; ++i) {
+    if (pos + 3 > d.size()) return false;
+    const int count = u16(d.constData() + pos);
+    const quint8 flags = quint8(d[pos + 2]);
+    pos += 3;
+    bool wide = flags & 0x01;
+    qint64 runs = 0;
+    qint64 extra = 0;
+    if (flags & 0x08) {
+      if (pos + 2 > d.size()) return false;
+      runs = u16(d.constData() + pos);
+      pos += 2;
+    }
+    if (flags & 0x04) {
+      if (pos + 4 > d.size()) return false;
+      extra = u32(d.constData() + pos);
+      pos += 4;
+    }
+    auto nextBreak = std::upper_bound(breaks.cbegin(), breaks.cend(), pos - 1);
+    for (int c = 0; c < count;) {
+      // At a continuation the characters go on after a fresh option byte (none when the
+      // continuation starts before the first character).
+      if (nextBreak != breaks.cend() && *nextBreak == pos) {
+        if (c > 0) {
+          if (pos >= d.size()) return false;
+          wide = quint8(d[pos]) & 0x01;
+          ++pos;
+        }
+        ++nextBreak;
+      }
+      const qsizetype end = nextBreak != breaks.cend() ? *nextBreak : d.size();
+      const qsizetype width = wide ? 2 : 1;
+      const qsizetype fit = std::min<qsizetype>(count - c, (end - pos) / width);
+      if (fit <= 0) return false;
+      pos += fit * width;
+      c += int(fit);
+    }
+    if (extra > d.size() || pos + runs * 4 + extra > d.size()) return false;
+    pos += runs * 4 + extra;
+  }
+  return true;
+}
+
+struct SheetBounds {
+  quint32 firstRow = 0, endRow = 0;
+  quint16 firstColumn = 0, endColumn = 0;
+  bool known = false;
+};
+
+bool insideSheet(const SheetBounds& b, quint32 row, quint32 column) {
+  return b.known && row >= b.firstRow && row < b.endRow && column >= b.firstColumn &&
+         column < b.endColumn;
+}
+
+host::Result<void> validateSheet(const QByteArray& stream, quint32 offset, int xfCount,
+                                 quint32 sharedStrings) {
+  RecordReader reader(stream, offset);
+  Record record;
+  QList<qsizetype> breaks;
+  auto more = reader.next(record, breaks);
+  if (!more || !more.value() || record.type != kBof) return host::fail(damaged());
+  SheetBounds bounds;
+  int embedded = 0;  // depth inside chart substreams embedded in the sheet; their records skipped
+  while (true) {
+    more = reader.next(record, breaks);
+    if (!more) return host::fail(more.error());
+    if (!more.value()) return host::fail(damaged());  // a sheet without its end
+    const QByteArray& d = record.data;
+    const char* p = d.constData();
+    if (record.type == kBof) {
+      if (++embedded > 8) return host::fail(damaged());
+      continue;
+    }
+    if (record.type == kEof) {
+      if (embedded == 0) return {};
+      --embedded;
+      continue;
+    }
+    if (embedded > 0) continue;
+    const auto cellOk = [&](qsizetype minimum, quint32 column) {
+      return d.size() >= minimum && insideSheet(bounds, u16(p), column) && u16(p + 4) < xfCount;
+    };
+    switch (record.type) {
+      case kDimensions:
+        if (d.size() < 14) return host::fail(damaged());
+        bounds = {u32(p), u32(p + 4), u16(p + 8), u16(p + 10), true};
+        if (bounds.firstRow > bounds.endRow || bounds.endRow > 65536 ||
+            bounds.firstColumn > bounds.endColumn || bounds.endColumn > 256)
+          return host::fail(damaged());
+        break;
+      case kNumber:
+        if (!cellOk(14, u16(p + 2))) return host::fail(damaged());
+        break;
+      case kRk:
+        if (!cellOk(10, u16(p + 2))) return host::fail(damaged());
+        break;
+      case kBoolErr:
+        if (!cellOk(8, u16(p + 2))) return host::fail(damaged());
+        break;
+      case kBlank:
+        if (!cellOk(6, u16(p + 2))) return host::fail(damaged());
+        break;
+      case kFormula:
+        if (!cellOk(20, u16(p + 2))) return host::fail(damaged());
+        break;
+      case kLabelSst:
+        if (!cellOk(10, u16(p + 2)) || u32(p + 6) >= sharedStrings) return host::fail(damaged());
+        break;
+      case kLabel:
+        if (!cellOk(9, u16(p + 2)) || !unicodeString(d, 6, false, breaks))
+          return host::fail(damaged());
+        break;
+      case kMulRk:
+      case kMulBlank: {
+        const qsizetype each = record.type == kMulRk ? 6 : 2;
+        if (d.size() < 6 + each || (d.size() - 6) % each != 0) return host::fail(damaged());
+        const quint32 first = u16(p + 2);
+        const quint32 cells = quint32((d.size() - 6) / each);
+        const quint32 last = u16(p + d.size() - 2);
+        if (last + 1 != first + cells || !insideSheet(bounds, u16(p), first) ||
+            !insideSheet(bounds, u16(p), last))
+          return host::fail(damaged());
+        for (quint32 i = 0; i < cells; ++i)
+          if (u16(p + 4 + i * each) >= xfCount) return host::fail(damaged());
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+host::Result<void> validateBiffForReader(const QByteArray& stream) {
+  RecordReader reader(stream, 0);
+  Record record;
+  QList<qsizetype> breaks;
+  auto more = reader.next(record, breaks);
+  if (!more || !more.value() || record.type != kBof || record.data.size() < 2)
+    return host::fail(damaged());
+  if (u16(record.data.constData()) != 0x0600) return host::fail(versionMessage());
+  int xfCount = 0;
+  int formatCount = 0;
+  quint32 sharedStrings = 0;
+  bool sawStrings = false;
+  QList<quint32> sheetOffsets;
+  while (true) {
+    more = reader.next(record, breaks);
+    if (!more) return host::fail(more.error());
+    if (!more.value()) return host::fail(damaged());
+    const QByteArray& d = record.data;
+    if (record.type == kEof) break;
+    switch (record.type) {
+      case kFilePass:
+        return host::fail(passwordMessage());
+      case kXf:
+        if (++xfCount > kMaxXfRecords) return host::fail(damaged());
+        break;
+      case kFormat: {
+        if (++formatCount > kMaxFormatRecords) return host::fail(damaged());
+        const auto code = unicodeString(d, 2, false, breaks);
+        if (!code || code->size() > kMaxFormatChars) return host::fail(damaged());
+        break;
+      }
+      case kSst:
+        if (sawStrings || !validSharedStrings(d, breaks, &sharedStrings))
+          return host::fail(damaged());
+        sawStrings = true;
+        break;
+      case kBoundSheet:
+        if (d.size() < 8) return host::fail(damaged());
+        if (quint8(d[5]) == 0) sheetOffsets.append(u32(d.constData()));
+        break;
+      default:
+        break;
+    }
+  }
+  if (sheetOffsets.size() > SpreadsheetLimits::kMaxSheets)
+    return host::fail(tooManySheetsMessage());
+  for (const quint32 offset : sheetOffsets) {
+    if (offset >= quint32(stream.size())) return host::fail(damaged());
+    if (auto sheet = validateSheet(stream, offset, xfCount, sharedStrings); !sheet) return sheet;
+  }
+  return {};
+}
+
+host::Result<QByteArray> rebuildWorkbookContainer(const QByteArray& stream) {
+  static std::once_flag once;
+  std::call_once(once, [] { gsf_init(); });
+  GsfOutput* memory = gsf_output_memory_new();
+  GsfOutfile* ole = gsf_outfile_msole_new(memory);
+  bool ok = false;
+  if (ole) {
+    GsfOutput* child = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    if (child) {
+      ok = gsf_output_write(child, size_t(stream.size()),
+                            reinterpret_cast<const guint8*>(stream.constData())) &&
+           gsf_output_close(child);
+      g_object_unref(child);
+    }
+    ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
+    g_object_unref(ole);
+  }
+  QByteArray bytes;
+  if (ok) {
+    const auto* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
+    const gsf_off_t size = gsf_output_size(memory);
+    if (data && size > 0) bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+  }
+  g_object_unref(memory);
+  if (bytes.isEmpty()) return host::fail(damaged());
   return bytes;
 }
 

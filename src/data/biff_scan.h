@@ -53,4 +53,15 @@ host::Result<BiffScan> scanBiffStream(const QByteArray& stream);
 // Takes the workbook stream out of an OLE compound file.
 host::Result<QByteArray> readWorkbookStream(const QByteArray& file);
 
+// FreeXL trusts the records it reads; one changed byte can crash it. Before it sees a workbook
+// the records it reads are checked against the stream and each other: every record inside the
+// stream, the shared strings exactly consumed, sheet offsets pointing at a sheet's start, sheet
+// dimensions within BIFF8's grid, every cell inside its sheet's dimensions with a format index
+// and shared-string index that exist, multi-cell records of the length their columns need.
+host::Result<void> validateBiffForReader(const QByteArray& stream);
+
+// A fresh OLE container, written by libgsf, holding only `stream` as its "Workbook" stream: the
+// container FreeXL parses is then never the damaged one from outside.
+host::Result<QByteArray> rebuildWorkbookContainer(const QByteArray& stream);
+
 }  // namespace kestrel::data

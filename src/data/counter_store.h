@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/json_extras.h"
+#include "document/label_template.h"
 #include "host/key_value_store.h"
 
 namespace kestrel::data {
@@ -13,5 +14,12 @@ document::Json readCounterStates(const host::KeyValueStore& settings);
 // Overlays the updates (whole records per key) on the stored map, writes the map back and
 // returns it.
 document::Json mergeCounterStates(host::KeyValueStore& settings, const document::Json& updates);
+
+// Moves every stored position of the template's counters that cannot be read (not an object
+// with a finite number `next`) to the key "<key>.unreadable" and writes the map back, so the
+// damaged record is kept and the counter's restart at its start value is said, never silent.
+// Returns one message per record set aside.
+QStringList setAsideUnreadableCounterStates(host::KeyValueStore& settings,
+                                            const document::LabelTemplate& tpl);
 
 }  // namespace kestrel::data

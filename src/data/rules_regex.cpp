@@ -9,10 +9,11 @@
 //
 // The work is bounded. libstdc++'s std::regex recurses once per character, so a few thousand
 // characters can overflow the stack, and it has no step limit. PCRE2 stops a match attempt after
-// its match limit (10 million steps) or its JIT stack limit and then reports no match, so a
-// pathological pattern such as (a+)+$ ends quickly instead of hanging. On top of that the pattern
-// may have at most kMaxPatternLength characters and the value kMaxRegexInputLength characters;
-// beyond that the rule fails with a message and passes the value on.
+// its match limit (10 million steps) or its JIT stack limit, so a pathological pattern such as
+// (a+)+$ ends quickly instead of hanging; the rule then fails with a message like any other.
+// On top of that the pattern may have at most kMaxPatternLength characters and the value
+// kMaxRegexInputLength characters; beyond that the rule fails with a message and passes the
+// value on.
 //
 // Replacements are expanded here rather than by QString::replace, so that JavaScript's $ forms
 // mean what users expect.
@@ -167,14 +168,21 @@ Outcome regexRule(const QString& value, const QStringList& args) {
   const int groups = expression.captureCount();
   QString out;
   qsizetype from = 0;
+  bool endedEmpty = false;
   QRegularExpressionMatchIterator matches = expression.globalMatch(value);
   while (matches.hasNext()) {
     const QRegularExpressionMatch match = matches.next();
     out += QStringView(value).mid(from, match.capturedStart(0) - from);
     out += expandReplacement(replacement, match, value, groups);
     from = match.capturedEnd(0);
+    endedEmpty = match.capturedLength(0) == 0;
     if (!fitsRuleText(out.size())) return host::fail(ruleTextTooLongMessage());
   }
+  // The iteration also ends when PCRE2 gives up (match or JIT stack limit); the last attempt is
+  // then invalid rather than a clean "no match", and the text must not pass as replaced.
+  // (After an empty match at the very end the iterator also ends invalid: nothing is left.)
+  if (!matches.isValid() && !(endedEmpty && from == value.size()))
+    return host::fail(u"正则匹配超出步骤上限，无法处理这段内容"_s);
   out += QStringView(value).mid(from);
   if (!fitsRuleText(out.size())) return host::fail(ruleTextTooLongMessage());
   return out;

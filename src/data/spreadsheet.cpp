@@ -47,6 +47,12 @@ QString tooManyColumnsMessage(const QString& sheet) {
       .arg(SpreadsheetLimits::kMaxColumns);
 }
 
+QString tooMuchTextMessage(const QString& sheet) {
+  return QStringLiteral("工作表「%1」的文字共超过 %2 百万字符，无法导入")
+      .arg(sheet)
+      .arg(SpreadsheetLimits::kMaxSheetChars / (1024 * 1024));
+}
+
 }  // namespace
 
 host::Result<Worksheet> buildWorksheet(const QString& name, QList<QList<SheetCell>>&& rows) {
@@ -54,12 +60,15 @@ host::Result<Worksheet> buildWorksheet(const QString& name, QList<QList<SheetCel
   sheet.name = name;
   qsizetype top = -1, bottom = -1, left = -1, right = -1;
   qint64 filled = 0;
+  qint64 chars = 0;
   for (qsizetype r = 0; r < rows.size(); ++r) {
     const QList<SheetCell>& row = rows[r];
     for (qsizetype c = 0; c < row.size(); ++c) {
       if (row[c].isBlank()) continue;
       if (row[c].text.size() > SpreadsheetLimits::kMaxCellChars)
         return host::fail(tooLongCellMessage(name, int(r), int(c)));
+      chars += row[c].text.size();
+      if (chars > SpreadsheetLimits::kMaxSheetChars) return host::fail(tooMuchTextMessage(name));
       if (++filled > SpreadsheetLimits::kMaxCells) return host::fail(tooManyCellsMessage(name));
       if (top < 0) top = r;
       bottom = r;
@@ -92,10 +101,13 @@ host::Result<Worksheet> buildWorksheet(const QString& name, const QList<PlacedCe
   Worksheet sheet;
   sheet.name = name;
   int top = -1, bottom = -1, left = -1, right = -1;
+  qint64 chars = 0;
   for (const PlacedCell& c : cells) {
     if (c.cell.isBlank()) continue;
     if (c.cell.text.size() > SpreadsheetLimits::kMaxCellChars)
       return host::fail(tooLongCellMessage(name, c.row, c.column));
+    chars += c.cell.text.size();
+    if (chars > SpreadsheetLimits::kMaxSheetChars) return host::fail(tooMuchTextMessage(name));
     top = top < 0 ? c.row : std::min(top, c.row);
     bottom = std::max(bottom, c.row);
     left = left < 0 ? c.column : std::min(left, c.column);

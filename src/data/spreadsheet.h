@@ -25,6 +25,10 @@ struct SpreadsheetLimits {
   static constexpr int kMaxColumns = 512;       // columns of a worksheet's used range
   static constexpr qint64 kMaxCells = 8000000;  // cells with a value, and rows × columns
   static constexpr int kMaxCellChars = 32767;   // the most a spreadsheet cell can hold
+  // The characters of all cells of one sheet together. One long shared string can fill
+  // millions of cells while the file stays small, so cells × text is bounded, not each alone.
+  // A million rows of the product label hold about 100 million.
+  static constexpr qint64 kMaxSheetChars = 160LL * 1024 * 1024;
   static constexpr int kMaxSheets = 256;
   static constexpr int kMaxSharedStrings = 2000000;
 };

@@ -66,8 +66,19 @@ QString formulaWarning(const QString& sheet, int count, const QString& first) {
 
 host::Result<Workbook> readXls(const QByteArray& bytes) {
   if (bytes.size() > SpreadsheetLimits::kMaxFileBytes) return host::fail(tooLargeFileMessage());
+  // FreeXL crashes on damaged records, so it only ever reads a container we wrote around a
+  // workbook stream whose records were checked first.
+  auto stream = readWorkbookStream(bytes);
+  if (!stream) return host::fail(stream.error());
+  if (auto valid = validateBiffForReader(stream.value()); !valid) return host::fail(valid.error());
+  auto scanResult = scanBiffStream(stream.value());
+  if (!scanResult) return host::fail(scanResult.error());
+  std::optional<BiffScan> scan = std::move(scanResult).value();
+  auto container = rebuildWorkbookContainer(stream.value());
+  if (!container) return host::fail(container.error());
+
   QTemporaryFile file;
-  if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+  if (!file.open() || file.write(container.value()) != container.value().size() || !file.flush())
     return host::fail(QStringLiteral("无法读取 xls 文件：无法写入临时文件"));
 
   Handle handle;
@@ -91,14 +102,6 @@ host::Result<Workbook> readXls(const QByteArray& bytes) {
     return host::fail(tooManySheetsMessage());
 
   Workbook book;
-  // FreeXL accepted the file; a scan that fails still leaves its text, numbers and dates.
-  std::optional<BiffScan> scan;
-  if (auto stream = readWorkbookStream(bytes)) {
-    if (auto scanned = scanBiffStream(stream.value())) scan = std::move(scanned).value();
-  }
-  if (!scan)
-    book.warnings.append(QStringLiteral(
-        "无法读取 xls 文件中公式单元格的计算结果，公式单元格已按空白导入；请另存为 xlsx 后再导入"));
   for (unsigned short s = 0; s < sheetCount; ++s) {
     const char* utf8Name = nullptr;
     if (const int rc = freexl_get_worksheet_name(handle.xls, s, &utf8Name); rc != FREEXL_OK)

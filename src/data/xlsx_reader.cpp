@@ -185,13 +185,20 @@ struct Styles {
   QHash<int, QString> formatCodes;  // custom number formats
 };
 
+constexpr qsizetype kMaxNumberFormatChars = 255;
+
 Styles readStyles(const pugi::xml_document& doc) {
   Styles styles;
   const pugi::xml_node root = doc.document_element();
   if (pugi::xml_node fmts = child(root, "numFmts"))
     for (pugi::xml_node f : fmts.children())
-      if (is(f, "numFmt"))
-        styles.formatCodes.insert(attribute(f, "numFmtId").toInt(), attribute(f, "formatCode"));
+      if (is(f, "numFmt")) {
+        // Formatting runs once per cell; a code longer than any spreadsheet program writes
+        // (255 characters) would multiply by millions of cells. Such cells show as General.
+        const QString code = attribute(f, "formatCode");
+        if (code.size() <= kMaxNumberFormatChars)
+          styles.formatCodes.insert(attribute(f, "numFmtId").toInt(), code);
+      }
   if (pugi::xml_node xfs = child(root, "cellXfs"))
     for (pugi::xml_node xf : xfs.children())
       if (is(xf, "xf")) styles.cellFormatIds.append(attribute(xf, "numFmtId").toInt());

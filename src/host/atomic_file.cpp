@@ -75,21 +75,51 @@ mode_t processUmask() {
 
 }  // namespace
 
+// Devices and pipes cannot be replaced by renaming (that would put a plain file where the device
+// was): their bytes go straight in, and the device's own error (a full disk) is the result.
+static Result<void> writeInPlace(const QByteArray& target, QByteArrayView bytes) {
+  // Non-blocking open, so a pipe that nobody reads fails at once instead of hanging the save.
+  const int fd = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return systemFailure(errno);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  int error = 0;
+  if (!writeAll(fd, bytes)) error = errno;
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error != 0) return systemFailure(error);
+  return {};
+}
+
 Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes) {
+  // The system would stop at the first NUL and write to a different, shorter path.
+  if (path.contains(QChar(u'\0'))) return fail(QStringLiteral("路径含有空字符"));
+  if (path.isEmpty()) return systemFailure(ENOENT);
+
   // Replace what a symbolic link points to, not the link itself.
   QFileInfo info(path);
   if (info.isSymLink() && info.exists()) info = QFileInfo(info.canonicalFilePath());
   const QString folder = info.path();
   const QByteArray target = QFile::encodeName(info.filePath());
 
+  struct stat existing {};
+  const bool exists = ::stat(target.constData(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
+    if (S_ISCHR(existing.st_mode) || S_ISBLK(existing.st_mode) || S_ISFIFO(existing.st_mode))
+      return writeInPlace(target, bytes);
+    if (S_ISDIR(existing.st_mode)) return systemFailure(EISDIR);
+    return fail(QStringLiteral("目标不是普通文件"));
+  }
+
   QByteArray tempPath;
   const int fd = createTemporaryFile(folder, info.fileName(), &tempPath);
   if (fd < 0) return systemFailure(errno);
 
-  // A replaced file keeps the permissions it had.
-  struct stat existing {};
-  if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+  // A replaced file keeps its permissions and, where the system allows it, its owner.
+  if (exists) {
     ::fchmod(fd, existing.st_mode & 07777);
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+      // Only the superuser may give a file away; anyone else keeps owning what they write.
+    }
   }
 
   int error = 0;

@@ -1,6 +1,8 @@
 // Replacing a file's whole content so that a reader (or a crash) sees either the old content or
 // the new one, never a mixture: the bytes go to a temporary file beside the target, are flushed
-// to disk, and the temporary file is renamed over the target.
+// to disk, and the temporary file is renamed over the target. Only regular files are replaced
+// that way (a symbolic link is followed to its target); a device or a pipe is written in place,
+// so its own error is reported (a full device fails the write), and anything else is refused.
 #pragma once
 
 #include "host/result.h"
@@ -11,7 +13,8 @@
 namespace kestrel::host {
 
 // Fails with the system's text for the error (see systemErrorText); callers put their own
-// sentence in front. On failure the target is untouched and no temporary file is left behind.
+// sentence in front. On failure a regular target is untouched and no temporary file is left
+// behind. A path containing NUL is refused.
 Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes);
 
 // Puts a finished file in place of `path` the same way: `finished` (a file written beside the

@@ -10,6 +10,8 @@
 namespace kestrel::host {
 
 Result<void> saveUserFile(const QString& path, const QByteArray& bytes) {
+  // Checked before any folder is made: the system would cut the path at the NUL.
+  if (path.contains(QChar(u'\0'))) return fail(QStringLiteral("保存失败: 路径含有空字符"));
   // A bare file name has the parent "." and needs no folder.
   const QString parent = QFileInfo(path).path();
   if (!parent.isEmpty() && parent != QStringLiteral(".")) {

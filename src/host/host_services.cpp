@@ -17,6 +17,10 @@
 namespace kestrel::host {
 namespace {
 
+// The most one file read returns: a device such as /dev/zero, or a file far beyond what a
+// template, a picture or a spreadsheet can be, ends with a message instead of filling memory.
+constexpr qint64 kMaxReadFileBytes = 256LL * 1024 * 1024;
+
 Failure readFailure(int code) {
   return fail(QStringLiteral("读取失败: ") + systemErrorText(code));
 }
@@ -37,6 +41,10 @@ Result<QByteArray> FileAccess::readFile(const QString& path) {
       const int error = errno;
       ::close(fd);
       return readFailure(error);
+    }
+    if (bytes.size() + got > kMaxReadFileBytes) {
+      ::close(fd);
+      return fail(QStringLiteral("读取失败: 文件超过 %1 MB").arg(kMaxReadFileBytes >> 20));
     }
     bytes.append(buffer, got);
   }

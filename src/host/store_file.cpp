@@ -3,6 +3,7 @@
 #include "host/store_file.h"
 
 #include "host/atomic_file.h"
+#include "host/json_text.h"
 #include "host/system_error.h"
 
 #include <QDateTime>
@@ -21,6 +22,10 @@ namespace {
 constexpr int kLockWaitMs = 10000;
 constexpr int kStaleLockMs = 30000;
 
+// Stores hold settings, history and templates; a file past this (or a device in its place) is
+// set aside like a damaged one.
+constexpr qint64 kMaxStoreFileBytes = 256LL * 1024 * 1024;
+
 std::mutex& processLock() {
   static std::mutex mutex;
   return mutex;
@@ -32,13 +37,20 @@ StoreFileState readStoreObject(const QString& path, Json* data) {
   QFile file(path);
   if (!file.exists()) return StoreFileState::Missing;
   if (!file.open(QIODevice::ReadOnly)) return StoreFileState::Unreadable;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return StoreFileState::Unreadable;
+  QByteArray bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const qint64 got = file.read(buffer, sizeof buffer);
+    if (got < 0) return StoreFileState::Unreadable;
+    if (got == 0) break;
+    if (bytes.size() + got > kMaxStoreFileBytes) return StoreFileState::Unreadable;
+    bytes.append(buffer, qsizetype(got));
+  }
   // An empty file holds nothing worth keeping.
   if (bytes.trimmed().isEmpty()) return StoreFileState::Missing;
-  Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return StoreFileState::Unreadable;
-  *data = std::move(parsed);
+  Result<Json> parsed = readJsonText(std::string_view(bytes.constData(), size_t(bytes.size())));
+  if (!parsed || !parsed.value().is_object()) return StoreFileState::Unreadable;
+  *data = std::move(parsed).value();
   return StoreFileState::Read;
 }
 

@@ -4,6 +4,7 @@
 #include "print/job_flows.h"
 #include "print/ordered_workers.h"
 #include "print/printer_derived_settings.h"
+#include "print/program_limits.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -73,6 +74,10 @@ void runDirectFlow(JobContext& ctx) {
         QStringLiteral("ZPL/TSPL 直发仅支持单张标签模式，请在版式中切换为「单张标签」"));
   const QString language = ctx.result.mode;
   ctx.result.dpi = ctx.request.settings.printerDpi;
+  if (auto fits = checkProgramLabel(ctx.request.tpl.label.widthMm, ctx.request.tpl.label.heightMm,
+                                    ctx.result.dpi);
+      !fits)
+    return ctx.fail(fits.error());
 
   const host::Json spec{{"kind", "raw"},
                         {"printer", printer.toStdString()},
@@ -152,6 +157,10 @@ void runCommandFileFlow(JobContext& ctx) {
     return ctx.fail(QStringLiteral("ZPL/TSPL 只支持单张标签，请在版式里改成单张后再导出指令"));
   ctx.result.mode = language;
   ctx.result.dpi = ctx.request.settings.printerDpi;
+  if (auto fits = checkProgramLabel(ctx.request.tpl.label.widthMm, ctx.request.tpl.label.heightMm,
+                                    ctx.result.dpi);
+      !fits)
+    return ctx.fail(fits.error());
 
   // The file grows on disk, not in memory, until whoever started the job saves it.
   // Beside the target it is a hidden file until it is renamed into place.

@@ -2,11 +2,13 @@
 #include "render/text_layout.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kestrel::render {
 
@@ -73,6 +75,8 @@ class Measurer {
   }
 
   double advance(const QString& text) const { return metrics_.horizontalAdvance(text) * scale_; }
+  // What one cluster adds to a run's estimated width.
+  double clusterWidth(const QString& cluster) const { return advance(cluster) + spacing_; }
   double ascent() const { return metrics_.ascent() * scale_; }
   double descent() const { return metrics_.descent() * scale_; }
 
@@ -88,13 +92,63 @@ QString joined(const QStringList& clusters, qsizetype from, qsizetype to) {
   return out;
 }
 
-// The end of the longest run from `start` that fits `maxWidth` (start when none does).
-qsizetype longestFit(const Measurer& m, const QStringList& clusters, qsizetype start,
-                     double maxWidth) {
-  qsizetype lo = start, hi = clusters.size();
+// Summed advances of the clusters measured one by one (each distinct cluster once): prefix[i] is
+// the estimated width of clusters [0, i). With letter spacing this is the exact width.
+std::vector<double> prefixWidths(const Measurer& m, const QStringList& clusters) {
+  std::vector<double> prefix(size_t(clusters.size()) + 1, 0.0);
+  QHash<QString, double> advances;
+  for (qsizetype i = 0; i < clusters.size(); ++i) {
+    auto found = advances.constFind(clusters[i]);
+    if (found == advances.cend()) found = advances.insert(clusters[i], m.clusterWidth(clusters[i]));
+    prefix[size_t(i) + 1] = prefix[size_t(i)] + *found;
+  }
+  return prefix;
+}
+
+// The end of the longest run from `start` that fits `maxWidth` (start when none does). The
+// prefix widths give an estimate in one step; runs are then measured whole (as they are drawn,
+// kerning included) only around it, widening the bracket by doubling steps and bisecting it, so
+// a line costs a few measurements of its own length instead of a search over the whole rest of
+// the paragraph. The answer is the one a bisection over the whole paragraph gives.
+qsizetype longestFit(const Measurer& m, const QStringList& clusters,
+                     const std::vector<double>& prefix, qsizetype start, double maxWidth) {
+  const qsizetype n = clusters.size();
+  const auto fits = [&](qsizetype end) { return m.width(clusters, start, end) <= maxWidth; };
+  const double limit = prefix[size_t(start)] + maxWidth;
+  qsizetype guess =
+      qsizetype(std::upper_bound(prefix.begin() + start, prefix.end(), limit) - prefix.begin()) - 1;
+  guess = std::clamp(guess, start, n);
+
+  qsizetype lo = start, hi = n;  // the answer lies in [lo, hi]
+  if (guess == start || fits(guess)) {
+    lo = guess;
+    for (qsizetype step = 1; lo < n; step *= 2) {
+      const qsizetype probe = std::min(n, lo + step);
+      if (!fits(probe)) {
+        hi = probe - 1;
+        break;
+      }
+      lo = probe;
+    }
+    if (lo == n) hi = n;
+  } else {
+    hi = guess - 1;
+    for (qsizetype step = 1;; step *= 2) {
+      const qsizetype probe = hi + 1 - step;
+      if (probe <= start) {
+        lo = start;
+        break;
+      }
+      if (fits(probe)) {
+        lo = probe;
+        break;
+      }
+      hi = probe - 1;
+    }
+  }
   while (lo < hi) {
     const qsizetype mid = (lo + hi + 1) / 2;
-    if (m.width(clusters, start, mid) <= maxWidth)
+    if (fits(mid))
       lo = mid;
     else
       hi = mid - 1;
@@ -128,14 +182,15 @@ TextBlock layoutText(const QString& text, const TextStyle& style, double boxWidt
       if (!addLine(paragraph, full)) return block;
       continue;
     }
+    const std::vector<double> prefix = prefixWidths(m, clusters);
     if (!style.wrap) {
-      const qsizetype end = longestFit(m, clusters, 0, boxWidth + tolerance);
+      const qsizetype end = longestFit(m, clusters, prefix, 0, boxWidth + tolerance);
       if (!addLine(joined(clusters, 0, end), m.width(clusters, 0, end))) return block;
       continue;
     }
     qsizetype start = 0;
     while (start < clusters.size()) {
-      qsizetype end = longestFit(m, clusters, start, boxWidth + tolerance);
+      qsizetype end = longestFit(m, clusters, prefix, start, boxWidth + tolerance);
       if (end == start) break;  // not even one cluster fits: the rest is dropped
       if (end < clusters.size() && !isBreakable(clusters[end])) {
         for (qsizetype j = end - 1; j > start; --j)

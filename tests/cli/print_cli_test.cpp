@@ -15,8 +15,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -327,6 +331,51 @@ TEST_F(PrintCliTest, CounterPositionsThatCannotBeSavedFailTheRun) {
   EXPECT_EQ(run.result["status"], "ok") << run.result.dump();
   EXPECT_EQ(run.result["countersCommitted"], false);
   EXPECT_TRUE(QFileInfo::exists(out));  // the job itself went through
+}
+
+// Jobs in parallel processes used to read the same positions and print the same numbers.
+TEST_F(PrintCliTest, ParallelJobsNeverShareCounterNumbers) {
+  const QString file = writeTemplate(jobTemplate(true, u"并行"_s), products(2));
+  constexpr int kJobs = 4;
+  std::vector<std::unique_ptr<QProcess>> jobs;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(u"XDG_DATA_HOME"_s, home.path());
+  for (int i = 0; i < kJobs; ++i) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env);
+    process->start(
+        QString::fromUtf8(KESTREL_CLI),
+        {u"print"_s, file, u"--mode"_s, u"zpl"_s, u"--save"_s, home.filePath(u"p%1.zpl"_s.arg(i))});
+    jobs.push_back(std::move(process));
+  }
+  QSet<QString> messages;  // the counter range each job names
+  for (auto& job : jobs) {
+    ASSERT_TRUE(job->waitForFinished(180000));
+    EXPECT_EQ(job->exitCode(), 0) << job->readAllStandardError().toStdString();
+    const host::Json result =
+        host::Json::parse(job->readAllStandardOutput().toStdString(), nullptr, false);
+    const QString message = QString::fromStdString(result.value("message", std::string()));
+    messages.insert(message.mid(message.indexOf(u"（流水号"_s)));
+  }
+  EXPECT_EQ(messages.size(), kJobs);  // each job numbered its own range
+  EXPECT_EQ(settings()["counters"]["t:tpl-job-test:流水号"]["next"], 1 + kJobs * 2);
+}
+
+// A stored position of the wrong type used to restart the counter silently and be overwritten.
+TEST_F(PrintCliTest, UnreadableCounterPositionIsSetAsideWithAMessage) {
+  ASSERT_TRUE(QDir(home.path()).mkpath(u"Kestrel/Kestrel"_s));
+  QFile store(home.filePath(u"Kestrel/Kestrel/settings.json"_s));
+  ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+  store.write(R"({"counters": {"t:tpl-job-test:流水号": {"next": "twelve"}}})");
+  store.close();
+  const Run run = print({writeTemplate(jobTemplate(true, u"坏位置"_s), std::nullopt), u"--mode"_s,
+                         u"tspl"_s, u"--save"_s, home.filePath(u"aside.tspl"_s)});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(u"流水号「流水号」保存的位置无法读取，已另存为"_s))
+      << run.err.toStdString();
+  host::Json counters = settings()["counters"];
+  EXPECT_EQ(counters["t:tpl-job-test:流水号.unreadable"], host::Json({{"next", "twelve"}}));
+  EXPECT_EQ(counters["t:tpl-job-test:流水号"]["next"], 2);
 }
 
 TEST_F(PrintCliTest, AFailedPrinterListingIsNotAMissingPrinter) {

@@ -281,9 +281,12 @@ TEST(Rules, RegularExpressions) {
       {u"regex:[$]:S"_s, u"1$"_s, u"1S"_s},
       {u"regex:\\$:S"_s, u"1$"_s, u"1S"_s},
   });
-  // A pathological pattern finishes: the engine's match limit stops the backtracking.
-  const RuleResult slow = applyRules(QString(5000, u'a') + u'!', u"regex:(a+)+$:x"_s);
-  EXPECT_TRUE(slow.errors.isEmpty());
+  // A pathological pattern finishes: the engine's match limit stops the backtracking, and the
+  // rule says so instead of passing the text on as if nothing matched.
+  const QString backtracking = QString(5000, u'a') + u'!';
+  const RuleResult slow = applyRules(backtracking, u"regex:(a+)+$:x"_s);
+  EXPECT_EQ(slow.errors, QStringList{u"正则匹配超出步骤上限，无法处理这段内容"_s});
+  EXPECT_EQ(slow.text, backtracking);
   const RuleResult huge = applyRules(QString(20000, u'a'), u"regex:a:b"_s);
   EXPECT_EQ(huge.errors, QStringList{u"正则只处理 10000 个字符以内的内容"_s});
 }

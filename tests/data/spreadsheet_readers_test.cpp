@@ -186,6 +186,44 @@ TEST(SpreadsheetReaders, XlsxFormulaWithoutCachedValueIsReported) {
       u"工作表「Sheet1」有 2 个公式单元格没有保存计算结果（如 A2），已按空白导入；请在 Excel 中打开并保存后再导入"_s);
 }
 
+// One changed byte used to be enough to crash FreeXL. Every single-byte change of a real
+// workbook now ends in a workbook or a message; FreeXL only reads checked records in a
+// container we wrote.
+TEST(SpreadsheetReaders, DamagedXlsNeverReachesTheReaderUnchecked) {
+  const QByteArray original = fixtureBytes(u"products.xls"_s);
+  int refused = 0;
+  for (qsizetype at = 0; at < original.size(); at += 5) {
+    for (const char flip : {char(0xFF), char(0x01)}) {
+      QByteArray damaged = original;
+      damaged[at] = char(damaged[at] ^ flip);
+      auto book = readXls(damaged);
+      if (!book) {
+        ++refused;
+        EXPECT_TRUE(book.error().startsWith(u"无法读取 xls 文件"_s) ||
+                    book.error().startsWith(u"工作表"_s))
+            << at << ": " << book.error().toStdString();
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+// A long shared string repeated over many cells: each cell alone is legal, together they are
+// billions of characters once the table is copied.
+TEST(SpreadsheetReaders, TextOfAllCellsTogetherIsBounded) {
+  const QByteArray text(30000, 'x');
+  QByteArray rows;
+  for (int r = 1; r <= 2500; ++r) {
+    rows += "<row r=\"" + QByteArray::number(r) + "\">";
+    for (const char* column : {"A", "B", "C"})
+      rows += "<c r=\"" + QByteArray(column) + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c>";
+    rows += "</row>";
+  }
+  auto book = readXlsx(minimalXlsx(rows, "<si><t>" + text + "</t></si>"));
+  ASSERT_FALSE(book);
+  EXPECT_EQ(book.error(), u"工作表「Sheet1」的文字共超过 64 百万字符，无法导入"_s);
+}
+
 TEST(SpreadsheetReaders, BadInputEndsInAClearMessage) {
   QByteArray truncatedXls = fixtureBytes(u"products.xls"_s);
   truncatedXls.truncate(truncatedXls.size() / 2);

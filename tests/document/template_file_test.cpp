@@ -28,6 +28,8 @@ TEST(TemplateFile, OpenFailuresCarryTheirMessages) {
       {R"({"label": {"widthMm": 50}})", u"不是有效的标签模板文件"},
       {R"({"elements": []})", u"不是有效的标签模板文件"},
       {R"({"elements": [], "data": {"columns": [], "rows": []}})", u"不是有效的标签模板文件"},
+      // a number no double holds used to escape as an exception and end the program
+      {R"({"label": {"widthMm": 1e400}, "elements": []})", u"number overflow parsing '1e400'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -41,6 +43,16 @@ TEST(TemplateFile, OpenFailuresCarryTheirMessages) {
       EXPECT_NE(result.error(), QStringLiteral("不是标签模板"));
     }
   }
+}
+
+// Deep nesting inside an unknown key was copied and written recursively (a crash at 100 000
+// levels, 800 MB of indentation at 20 000); it is refused when read.
+TEST(TemplateFile, NestingPastTheLimitIsRefusedWhenRead) {
+  const QString deep = QString(300, u'[') + QString(300, u']');
+  const auto result = parseTemplateFile(
+      QStringLiteral(R"({"label": {"widthMm": 50, "extra": %1}, "elements": []})").arg(deep));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), QStringLiteral("嵌套超过 256 层"));
 }
 
 TEST(TemplateFile, UnknownKeysSurviveARoundTripInTheirOrder) {

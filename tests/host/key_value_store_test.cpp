@@ -87,8 +87,10 @@ TEST(KeyValueStoreTest, WritesReplaceTheWholeFileAndLeaveNoTemporaryFiles) {
 }
 
 TEST(KeyValueStoreTest, UnreadableFileIsKeptAsideBeforeItIsWrittenOver) {
-  const QByteArray damaged[] = {"{\"printSettings\": {\"copies\": 2", "[1, 2]", "\"text\"",
-                                "\xff\xfe\x00garbage"};
+  const QByteArray damaged[] = {
+      "{\"printSettings\": {\"copies\": 2", "[1, 2]", "\"text\"", "\xff\xfe\x00garbage",
+      // a number no double holds, and nesting past the read limit
+      "{\"counters\": 1e400}", "{\"x\": " + QByteArray(300, '[') + QByteArray(300, ']') + "}"};
   for (const QByteArray& bytes : damaged) {
     SCOPED_TRACE(bytes.toStdString());
     QTemporaryDir dir;

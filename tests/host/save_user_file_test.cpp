@@ -12,7 +12,12 @@
 #include <cerrno>
 #include <csignal>
 
+#include <QFileInfo>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrel::host {
 namespace {
@@ -155,6 +160,59 @@ TEST_F(SaveUserFileTest, FailedWriteKeepsTheExistingFileIntact) {
   EXPECT_EQ(result.error(), QStringLiteral("保存失败: ") + systemErrorText(EFBIG));
   EXPECT_EQ(readAll(path), QByteArray("the user's previous export"));
   EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("label.pdf")});
+}
+
+// Devices and pipes are written in place: renaming a file over them would put a plain file
+// where the device was (as root even over /dev/full) and report success.
+TEST_F(SaveUserFileTest, DevicesAreWrittenInPlaceAndReportTheirOwnError) {
+  const auto full = save(QStringLiteral("/dev/full"), "bmV3");
+  ASSERT_FALSE(full.ok());
+  EXPECT_EQ(full.error(), QStringLiteral("保存失败: ") + systemErrorText(ENOSPC));
+  EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists());
+  EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());
+
+  ASSERT_TRUE(save(QStringLiteral("/dev/null"), "bmV3").ok());
+  EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile());
+  EXPECT_TRUE(entries(QStringLiteral("/dev")).filter(QStringLiteral(".null.tmp")).isEmpty());
+}
+
+TEST_F(SaveUserFileTest, PipeWithoutReaderFailsAtOnceAndStaysAPipe) {
+  const QString path = at(QStringLiteral("pipe"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  const auto result = save(path, "bmV3");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), QStringLiteral("保存失败: ") + systemErrorText(ENXIO));
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  // No temporary file left beside it (a pipe is a "system" entry to QDir).
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                       QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("pipe")});
+}
+
+TEST_F(SaveUserFileTest, PipeWithAReaderReceivesTheBytes) {
+  const QString path = at(QStringLiteral("pipe"));
+  const QByteArray encoded = QFile::encodeName(path);
+  ASSERT_EQ(::mkfifo(encoded.constData(), 0600), 0);
+  const int reader = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const auto result = save(path, "bmV3");
+  char got[8] = {};
+  const ssize_t n = ::read(reader, got, sizeof got);
+  ::close(reader);
+  ASSERT_TRUE(result.ok()) << result.error().toStdString();
+  EXPECT_EQ(QByteArray(got, int(n)), QByteArray("new"));
+}
+
+// The system would stop at the NUL and write "cut" instead of the named file.
+TEST_F(SaveUserFileTest, PathWithNulIsRefusedAndNothingIsWritten) {
+  const QString path = at(QStringLiteral("cut")) + QChar(u'\0') + QStringLiteral("/../x.pdf");
+  const auto result =
+      table.callSync("save_user_file", Json{{"path", path.toStdString()}, {"dataBase64", "bmV3"}});
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), QStringLiteral("保存失败: 路径含有空字符"));
+  EXPECT_TRUE(entries(dir.path()).isEmpty());
 }
 
 }  // namespace

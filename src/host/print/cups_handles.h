@@ -33,10 +33,18 @@ class DestList {
   cups_dest_t* dests = nullptr;
 };
 
-// The last CUPS error of this thread, as the message a failure ends with.
-QString lastErrorText();
+// The last CUPS error of this thread, as the message a failure ends with. Where libcups left no
+// IPP error (the connection failed, timed out or the reply was not IPP) the system's text of
+// the connection's error is used, never "Success".
+QString lastErrorText(http_t* http = nullptr);
 
-// A private connection to the configured scheduler (CUPS_SERVER, client.conf or the default).
+// How long one scheduler call may wait: for the connection, and for each read or write on it.
+// A scheduler that accepts and never answers fails the call instead of blocking it.
+inline constexpr int kSchedulerConnectMs = 10000;
+inline constexpr double kSchedulerReplySeconds = 30;
+
+// A private connection to the configured scheduler (CUPS_SERVER, client.conf or the default),
+// with the time limits above.
 Result<Http> connectToScheduler();
 
 // "ipp://localhost/printers/NAME" for requests about one queue.

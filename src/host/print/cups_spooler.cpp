@@ -136,7 +136,7 @@ Result<QList<PrinterEntry>> CupsSpooler::enumeratePrinters() {
   list.count = cupsGetDests2(http.value().get(), &list.dests);
   if (list.count == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING &&
       cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
-    return fail(lastErrorText());
+    return fail(lastErrorText(http.value().get()));
   }
   QList<PrinterEntry> entries;
   for (int i = 0; i < list.count; ++i) {

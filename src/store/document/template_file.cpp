@@ -2,21 +2,16 @@
 #include "document/template_file.h"
 
 #include "document/template_codec.h"
+#include "host/json_text.h"
 
 namespace kestrel::document {
 
 host::Result<TemplateFile> parseTemplateFile(const QString& text) {
-  Json json;
-  try {
-    json = Json::parse(text.toStdString());
-  } catch (const Json::parse_error& e) {
-    // The parser's own words, without the library's exception tag.
-    QString message = QString::fromUtf8(e.what());
-    const qsizetype tagEnd = message.indexOf(QLatin1Char(']'));
-    if (message.startsWith(QLatin1Char('[')) && tagEnd > 0)
-      message = message.mid(tagEnd + 1).trimmed();
-    return host::fail(message);
-  }
+  const QByteArray utf8 = text.toUtf8();
+  host::Result<Json> parsed =
+      host::readJsonText(std::string_view(utf8.constData(), size_t(utf8.size())));
+  if (!parsed) return host::fail(parsed.error());
+  Json json = std::move(parsed).value();
   if (!json.is_object()) return host::fail(QStringLiteral("不是标签模板"));
 
   TemplateFile file;

@@ -56,33 +56,62 @@ void moveGroup(LabelTemplate& tpl, const QSet<QString>& group, const QString& fr
 }
 
 bool splitCodeVariables(LabelTemplate& tpl) {
+  // The names each code element uses, parsed once: a template with thousands of code variables
+  // would otherwise parse every code's content again for every name.
+  QList<QSet<QString>> used(tpl.elements.size());
+  const auto index = [&](qsizetype i) {
+    const auto& e = tpl.elements[i];
+    if (!e.barcode()) {
+      used[i].clear();
+      return;
+    }
+    const QStringList list = data::namesUsed(e.barcode()->value);
+    used[i] = QSet<QString>(list.cbegin(), list.cend());
+  };
   QStringList names;
-  for (const auto& e : tpl.elements)
+  QSet<QString> seen;
+  for (qsizetype i = 0; i < tpl.elements.size(); ++i) {
+    index(i);
+    const auto& e = tpl.elements[i];
     if (e.barcode())
       for (const QString& n : data::namesUsed(e.barcode()->value))
-        if (!names.contains(n)) names.append(n);
+        if (!seen.contains(n)) {
+          seen.insert(n);
+          names.append(n);
+        }
+  }
 
   bool changed = false;
   for (const QString& name : names) {
     QSet<QString> oneD, twoD;
-    for (const auto& e : tpl.elements) {
-      if (!e.barcode() || !data::namesUsed(e.barcode()->value).contains(name)) continue;
+    for (qsizetype i = 0; i < tpl.elements.size(); ++i) {
+      const auto& e = tpl.elements[i];
+      if (!e.barcode() || !used[i].contains(name)) continue;
       (isTwoDimensionalCode(e) ? twoD : oneD).insert(e.id);
     }
     const bool nameIs2D = twoDimensionalNames().contains(name);
     const bool nameIs1D = oneDimensionalNames().contains(name);
+    const QSet<QString>* moved = nullptr;
     if (!oneD.isEmpty() && !twoD.isEmpty()) {
-      if (nameIs2D)
+      if (nameIs2D) {
         moveGroup(tpl, oneD, name, QStringLiteral("条码"), sampleBarcodeValue());
-      else
+        moved = &oneD;
+      } else {
         moveGroup(tpl, twoD, name, QStringLiteral("二维码"), sampleWebAddress());
+        moved = &twoD;
+      }
     } else if (!twoD.isEmpty() && nameIs1D) {
       moveGroup(tpl, twoD, name, QStringLiteral("二维码"), sampleWebAddress());
+      moved = &twoD;
     } else if (!oneD.isEmpty() && nameIs2D) {
       moveGroup(tpl, oneD, name, QStringLiteral("条码"), sampleBarcodeValue());
+      moved = &oneD;
     } else {
       continue;
     }
+    // Only the moved elements changed their content.
+    for (qsizetype i = 0; i < tpl.elements.size(); ++i)
+      if (moved->contains(tpl.elements[i].id)) index(i);
     changed = true;
   }
   return changed;
