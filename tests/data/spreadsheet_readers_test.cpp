@@ -221,7 +221,7 @@ TEST(SpreadsheetReaders, TextOfAllCellsTogetherIsBounded) {
   }
   auto book = readXlsx(minimalXlsx(rows, "<si><t>" + text + "</t></si>"));
   ASSERT_FALSE(book);
-  EXPECT_EQ(book.error(), u"工作表「Sheet1」的文字共超过 64 百万字符，无法导入"_s);
+  EXPECT_EQ(book.error(), u"工作表「Sheet1」的文字共超过 160 百万字符，无法导入"_s);
 }
 
 TEST(SpreadsheetReaders, BadInputEndsInAClearMessage) {
