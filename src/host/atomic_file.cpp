@@ -24,12 +24,13 @@ Failure systemFailure(int code) {
 }
 
 // A fresh temporary file in the target's folder, so the final rename never crosses devices.
-int createTemporaryFile(const QString& folder, const QString& fileName, QByteArray* tempPath) {
+int createTemporaryFile(const QString& folder, const QString& fileName, QByteArray* tempPath,
+                        mode_t mode) {
   for (int attempt = 0; attempt < 32; ++attempt) {
     const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
     *tempPath = QFile::encodeName(folder + QStringLiteral("/.") + fileName +
                                   QStringLiteral(".tmp-") + suffix);
-    const int fd = ::open(tempPath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(tempPath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -59,9 +60,7 @@ void syncFolder(const QByteArray& folder) {
   ::close(fd);
 }
 
-}  // namespace
-
-Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes) {
+Result<void> replaceFile(const QString& path, QByteArrayView bytes, bool ownerOnly) {
   // Replace what a symbolic link points to, not the link itself.
   QFileInfo info(path);
   if (info.isSymLink() && info.exists()) info = QFileInfo(info.canonicalFilePath());
@@ -69,12 +68,14 @@ Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes) {
   const QByteArray target = QFile::encodeName(info.filePath());
 
   QByteArray tempPath;
-  const int fd = createTemporaryFile(folder, info.fileName(), &tempPath);
+  const int fd = createTemporaryFile(folder, info.fileName(), &tempPath, ownerOnly ? 0600 : 0666);
   if (fd < 0) return systemFailure(errno);
 
-  // A replaced file keeps the permissions it had.
+  // A replaced file keeps the permissions it had; a private file is always 0600.
   struct stat existing {};
-  if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+  if (ownerOnly) {
+    ::fchmod(fd, 0600);
+  } else if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
     ::fchmod(fd, existing.st_mode & 07777);
   }
 
@@ -88,6 +89,16 @@ Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes) {
   }
   syncFolder(QFile::encodeName(folder));
   return {};
+}
+
+}  // namespace
+
+Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes) {
+  return replaceFile(path, bytes, false);
+}
+
+Result<void> writePrivateFileAtomically(const QString& path, QByteArrayView bytes) {
+  return replaceFile(path, bytes, true);
 }
 
 Result<void> createFolders(const QString& folder) {

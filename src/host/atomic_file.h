@@ -14,6 +14,10 @@ namespace kestrel::host {
 // sentence in front. On failure the target is untouched and no temporary file is left behind.
 Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes);
 
+// The same for a file only its owner may read or write (mode 0600 from the first byte on),
+// whatever permissions an earlier file had.
+Result<void> writePrivateFileAtomically(const QString& path, QByteArrayView bytes);
+
 // Creates `folder` and every missing folder above it. Fails with the system's text.
 Result<void> createFolders(const QString& folder);
 

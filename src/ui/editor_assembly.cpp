@@ -1,6 +1,7 @@
 // Wiring of the editor's widgets and windows.
 #include "ui/editor_assembly.h"
 
+#include "ui/assistant/assistant_dialog.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/editor_keys.h"
 #include "ui/data/counter_editor_dialog.h"
@@ -66,6 +67,14 @@ void assembleEditor(MainWindow& window, const host::HostServices& services,
                        QObject::connect(editor, &CounterEditorDialog::saved, data,
                                         appendWhenSaved(elementId));
                    });
+
+  window.setCommandEnabled(MainWindow::LaterCommand::Assistant, commands.contains("llm_chat"));
+  QObject::connect(
+      &window, &MainWindow::assistantRequested, &window, [&window, services, &commands] {
+        commitPendingEdit();
+        AssistantDialog dialog(commands, services.stores, QStringLiteral("ai-edit"), &window);
+        dialog.exec();
+      });
 
   QObject::connect(&window, &MainWindow::printRequested, &window,
                    [&window, &store, &messages, services, &commands] {
