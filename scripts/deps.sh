@@ -19,6 +19,9 @@ PACKAGES=(
   libzip-dev libpugixml-dev libfreexl-dev libgsf-1-dev libuchardet-dev libxlsxwriter-dev
   # printing: libcups for the print service; a private scheduler, IPP tools and a bus for tests
   libcups2-dev cups-daemon cups-client cups-ipp-utils dbus-daemon python3
+  # the model service: libcurl (OpenSSL); the key in the credential store through QtKeychain,
+  # with a Secret Service (gnome-keyring on a private bus) for the tests
+  libcurl4-openssl-dev qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # reading exported PDFs back in tests (pdfinfo, pdfimages, pdftoppm, pdftotext, pdffonts)

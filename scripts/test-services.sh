@@ -11,7 +11,8 @@
 #     12.7 x 6.35 mm to 104 x 990 mm, no margins) that keeps its jobs' raster the same way;
 #   - "kestrel-nodefault": the label printer behind the PPD CUPS generates for it unchanged but
 #     for its filter, whose default page size names a size the PPD does not define;
-#   - "kestrel-file": a file queue (device file:/dev/null), a virtual printer.
+#   - "kestrel-file": a file queue (device file:/dev/null), a virtual printer;
+#   - a chat-completions server for the assistant (tests/services/chat_server.py) on loopback.
 # The variables the tests need are written to BUILD_DIR/test-services.env.
 #
 # usage: scripts/test-services.sh start|stop [BUILD_DIR]
@@ -219,6 +220,14 @@ ATTRS
   lpadmin -p kestrel-nodefault -E -v "ipp://localhost:$LABEL_PORT/ipp/print" -P "$RUN/nodefault.ppd" 2>/dev/null
   lpadmin -d kestrel-raw
 
+  # The model service: an OpenAI-compatible chat server on loopback with scripted answers.
+  mkdir -p "$RUN/chat-scripts"
+  CHAT_PORT=$(free_port)
+  python3 tests/services/chat_server.py --port "$CHAT_PORT" --key sk-kestrel-test \
+    --log "$RUN/chat-requests.jsonl" --scripts "$RUN/chat-scripts" >"$RUN/log/chat-server.out" 2>&1 &
+  PIDS="$PIDS $!"; record_state
+  wait_for 30 grep -q PORT "$RUN/log/chat-server.out"
+
   cat >"$ENV_FILE" <<ENV
 CUPS_SERVER=$RUN/cups.sock
 CUPS_SERVERROOT=$RUN/etc
@@ -232,6 +241,11 @@ KESTREL_TEST_IPP_SPOOL=$RUN/ipp-kept
 KESTREL_TEST_LABEL_QUEUE=kestrel-label
 KESTREL_TEST_LABEL_SPOOL=$RUN/label-kept
 KESTREL_TEST_NODEFAULT_QUEUE=kestrel-nodefault
+KESTREL_TEST_CHAT_URL=http://127.0.0.1:$CHAT_PORT
+KESTREL_TEST_CHAT_KEY=sk-kestrel-test
+KESTREL_TEST_CHAT_LOG=$RUN/chat-requests.jsonl
+KESTREL_TEST_CHAT_SCRIPTS=$RUN/chat-scripts
+KESTREL_TEST_CHAT_SERVER=$PWD/tests/services/chat_server.py
 ENV
   trap - ERR
   echo "test services: running in $RUN (environment in $ENV_FILE)"

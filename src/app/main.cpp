@@ -2,6 +2,7 @@
 // the document, restores the last session and shows the main window.
 #include "document/document_store.h"
 #include "document/session_keeper.h"
+#include "host/chat/llm_chat.h"
 #include "host/command_table.h"
 #include "host/file_commands.h"
 #include "host/host_services.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
   host::CommandTable commands;
   host::registerFileCommands(commands);
   host::print::registerPrintCommands(commands, host::print::makeSystemSpooler());
+  host::chat::registerChatCommands(commands);
 
   const ui::text::Language language = ui::text::loadLanguage();
   ui::text::applyQtTranslations(language);

@@ -4,6 +4,8 @@
 #include "data/formula_language.h"
 #include "data/placeholder.h"
 
+#include <QSet>
+
 namespace kestrel::data {
 
 using document::LabelElement;
@@ -32,6 +34,27 @@ QString withRules(const QString& head, const Placeholder& p) {
   QString out = QStringLiteral("{{") + head;
   if (!p.ruleList.isEmpty()) out += QStringLiteral(" | ") + p.ruleList.join(QStringLiteral(" | "));
   return out + QStringLiteral("}}");
+}
+
+// Every key renamed at once from the original map, so a swap (A to B, B to A) or a chain (A to
+// B, B to C) keeps every value. A name that stays keeps its value over one renamed onto it;
+// among renamed keys landing on one name the first in map order wins. Order is kept.
+document::StringMap renameKeys(const document::StringMap& original,
+                               const QHash<QString, QString>& renames) {
+  QSet<QString> staying;
+  for (const auto& [key, value] : original) {
+    if (!renames.contains(key)) staying.insert(key);
+  }
+  document::StringMap renamed;
+  for (const auto& [key, value] : original) {
+    const auto target = renames.constFind(key);
+    if (target == renames.constEnd()) {
+      renamed.set(key, value);
+    } else if (!staying.contains(*target) && !renamed.contains(*target)) {
+      renamed.set(*target, value);
+    }
+  }
+  return renamed;
 }
 
 }  // namespace
@@ -115,16 +138,8 @@ LabelTemplate renameVariables(const LabelTemplate& tpl, const RenamePairs& pairs
 
   if (!anyChange) return tpl;
 
-  for (auto it = renames.constBegin(); it != renames.constEnd(); ++it) {
-    const QString& from = it.key();
-    const QString& to = it.value();
-    for (document::StringMap* map : {&out.variableDefaults, &out.mapping}) {
-      const auto value = map->get(from);
-      if (!value) continue;
-      map->remove(from);
-      if (!map->contains(to)) map->set(to, *value);
-    }
-  }
+  out.variableDefaults = renameKeys(tpl.variableDefaults, renames);
+  out.mapping = renameKeys(tpl.mapping, renames);
   if (changed) *changed = true;
   return out;
 }

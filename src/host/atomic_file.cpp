@@ -24,12 +24,13 @@ Failure systemFailure(int code) {
 }
 
 // A fresh temporary file in the target's folder, so the final rename never crosses devices.
-int createTemporaryFile(const QString& folder, const QString& fileName, QByteArray* tempPath) {
+int createTemporaryFile(const QString& folder, const QString& fileName, QByteArray* tempPath,
+                        mode_t mode) {
   for (int attempt = 0; attempt < 32; ++attempt) {
     const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
     *tempPath = QFile::encodeName(folder + QStringLiteral("/.") + fileName +
                                   QStringLiteral(".tmp-") + suffix);
-    const int fd = ::open(tempPath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(tempPath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -73,11 +74,9 @@ mode_t processUmask() {
   return 022;
 }
 
-}  // namespace
-
 // Devices and pipes cannot be replaced by renaming (that would put a plain file where the device
 // was): their bytes go straight in, and the device's own error (a full disk) is the result.
-static Result<void> writeInPlace(const QByteArray& target, QByteArrayView bytes) {
+Result<void> writeInPlace(const QByteArray& target, QByteArrayView bytes) {
   // Non-blocking open, so a pipe that nobody reads fails at once instead of hanging the save.
   const int fd = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return systemFailure(errno);
@@ -90,7 +89,7 @@ static Result<void> writeInPlace(const QByteArray& target, QByteArrayView bytes)
   return {};
 }
 
-Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes) {
+Result<void> replaceFile(const QString& path, QByteArrayView bytes, bool ownerOnly) {
   // The system would stop at the first NUL and write to a different, shorter path.
   if (path.contains(QChar(u'\0'))) return fail(QStringLiteral("路径含有空字符"));
   if (path.isEmpty()) return systemFailure(ENOENT);
@@ -111,11 +110,14 @@ Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes) {
   }
 
   QByteArray tempPath;
-  const int fd = createTemporaryFile(folder, info.fileName(), &tempPath);
+  const int fd = createTemporaryFile(folder, info.fileName(), &tempPath, ownerOnly ? 0600 : 0666);
   if (fd < 0) return systemFailure(errno);
 
-  // A replaced file keeps its permissions and, where the system allows it, its owner.
-  if (exists) {
+  // A replaced file keeps its permissions and, where the system allows it, its owner; a private
+  // file is always 0600.
+  if (ownerOnly) {
+    ::fchmod(fd, 0600);
+  } else if (exists) {
     ::fchmod(fd, existing.st_mode & 07777);
     if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
       // Only the superuser may give a file away; anyone else keeps owning what they write.
@@ -132,6 +134,16 @@ Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes) {
   }
   syncFolder(QFile::encodeName(folder));
   return {};
+}
+
+}  // namespace
+
+Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes) {
+  return replaceFile(path, bytes, false);
+}
+
+Result<void> writePrivateFileAtomically(const QString& path, QByteArrayView bytes) {
+  return replaceFile(path, bytes, true);
 }
 
 Result<void> replaceFileWith(const QString& finished, const QString& path) {

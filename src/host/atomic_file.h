@@ -17,6 +17,10 @@ namespace kestrel::host {
 // behind. A path containing NUL is refused.
 Result<void> writeFileAtomically(const QString& path, QByteArrayView bytes);
 
+// The same for a file only its owner may read or write (mode 0600 from the first byte on),
+// whatever permissions an earlier file had.
+Result<void> writePrivateFileAtomically(const QString& path, QByteArrayView bytes);
+
 // Puts a finished file in place of `path` the same way: `finished` (a file written beside the
 // target, in the same folder) is flushed to disk, given the permissions the target had (else
 // the usual ones for a new file) and renamed over the target. On failure the target is untouched.

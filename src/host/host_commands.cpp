@@ -1,6 +1,7 @@
 // One place that knows every command group, so the window and the command line never differ.
 #include "host/host_commands.h"
 
+#include "host/chat/llm_chat.h"
 #include "host/file_commands.h"
 #include "host/print/print_commands.h"
 
@@ -8,6 +9,7 @@ namespace kestrel::host {
 
 void registerHostCommands(CommandTable& table) {
   registerFileCommands(table);
+  chat::registerChatCommands(table);
   print::registerPrintCommands(table, print::makeSystemSpooler());
 }
 

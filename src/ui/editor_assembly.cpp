@@ -3,6 +3,7 @@
 
 #include "host/key_value_store.h"
 #include "print/print_history.h"
+#include "ui/assistant/assistant_dialog.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/editor_keys.h"
 #include "ui/data/counter_editor_dialog.h"
@@ -77,6 +78,14 @@ void assembleEditor(MainWindow& window, const host::HostServices& services,
                      if (const auto name = LibraryWindow::run(store, services, &window))
                        emit events.statusMessage(document::openedMessage(*name));
                    });
+
+  window.setCommandEnabled(MainWindow::LaterCommand::Assistant, commands.contains("llm_chat"));
+  QObject::connect(
+      &window, &MainWindow::assistantRequested, &window, [&window, services, &commands] {
+        commitPendingEdit();
+        AssistantDialog dialog(commands, services.stores, QStringLiteral("ai-edit"), &window);
+        dialog.exec();
+      });
 
   // Print history: one store file shared with every job and with kestrel-cli.
   std::shared_ptr<const print::PrintHistory> history;

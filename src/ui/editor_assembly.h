@@ -11,7 +11,8 @@ namespace kestrel::ui {
 
 class MainWindow;
 
-// `commands` must hold the print commands and outlive the window.
+// `commands` must hold the print commands and outlive the window; with `llm_chat` in it the
+// assistant is offered.
 void assembleEditor(MainWindow& window, const host::HostServices& services,
                     host::CommandTable& commands);
 

@@ -73,3 +73,28 @@ TEST(VariableRename, FunctionCallsAreNotRenamed) {
   const LabelTemplate out = renameVariables(t, {{u"IF"_s, u"左"_s}});
   EXPECT_EQ(out.elements[0].text()->text, u"{{=IF(左, 2)}}"_s);
 }
+
+// Defaults and column mappings are renamed from the original maps in one step: a swap or a
+// chain keeps every value with the name that now carries it.
+TEST(VariableRename, SwapsAndChainsKeepDefaultsAndMappings) {
+  LabelTemplate t = newTemplate();
+  t.elements = {text(u"一"_s, u"{{甲}} {{乙}} {{丙}}"_s)};
+  t.variableDefaults = {{u"甲"_s, u"1"_s}, {u"乙"_s, u"2"_s}, {u"丙"_s, u"3"_s}};
+  t.mapping = {{u"甲"_s, u"列甲"_s}, {u"乙"_s, u"列乙"_s}};
+
+  const LabelTemplate swapped = renameVariables(t, {{u"甲"_s, u"乙"_s}, {u"乙"_s, u"甲"_s}});
+  EXPECT_EQ(swapped.elements[0].text()->text, u"{{乙}} {{甲}} {{丙}}"_s);
+  EXPECT_EQ(swapped.variableDefaults,
+            StringMap({{u"乙"_s, u"1"_s}, {u"甲"_s, u"2"_s}, {u"丙"_s, u"3"_s}}));
+  EXPECT_EQ(swapped.mapping, StringMap({{u"乙"_s, u"列甲"_s}, {u"甲"_s, u"列乙"_s}}));
+
+  const LabelTemplate chained = renameVariables(t, {{u"甲"_s, u"乙"_s}, {u"乙"_s, u"丁"_s}});
+  EXPECT_EQ(chained.elements[0].text()->text, u"{{乙}} {{丁}} {{丙}}"_s);
+  EXPECT_EQ(chained.variableDefaults,
+            StringMap({{u"乙"_s, u"1"_s}, {u"丁"_s, u"2"_s}, {u"丙"_s, u"3"_s}}));
+  EXPECT_EQ(chained.mapping, StringMap({{u"乙"_s, u"列甲"_s}, {u"丁"_s, u"列乙"_s}}));
+
+  // Onto a name that stays, the staying value wins (as before).
+  const LabelTemplate merged = renameVariables(t, {{u"甲"_s, u"丙"_s}});
+  EXPECT_EQ(merged.variableDefaults, StringMap({{u"乙"_s, u"2"_s}, {u"丙"_s, u"3"_s}}));
+}

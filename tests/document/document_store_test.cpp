@@ -225,6 +225,33 @@ TEST(DocumentStore, CounterPositionsAreMergedAndWritten) {
   EXPECT_EQ(store.counterStates(), written);
 }
 
+// Renaming a counter must not restart its numbering (labels already printed would repeat).
+TEST(DocumentStore, RenamingACounterCarriesItsStoredPosition) {
+  LabelTemplate tpl = newTemplate();
+  tpl.elements = {textElement(u"{{流水号}} {{箱号}}"_s)};
+  Counter local;
+  local.name = u"流水号"_s;
+  Counter shared;
+  shared.name = u"箱号"_s;
+  shared.shared = true;
+  tpl.counters = {local, shared};
+  DocumentStore store(tpl);
+  const std::string id = toStd(store.current().id);
+  store.setCounterStates(Json{{"t:" + id + ":流水号", {{"next", 41}}}, {"g:箱号", {{"next", 7}}}});
+
+  store.renameVariables({{u"流水号"_s, u"序列号"_s}, {u"箱号"_s, u"箱序"_s}});
+  EXPECT_EQ(store.current().counters[0].name, u"序列号"_s);
+  EXPECT_EQ(store.counterStates()["t:" + id + ":序列号"]["next"], 41);
+  EXPECT_EQ(store.counterStates()["g:箱序"]["next"], 7);
+
+  // The counter editor's rename carries it the same way.
+  Json edited = counterToJson(store.current().counters[0]);
+  edited["name"] = "批内序号";
+  store.setCounter(edited, u"序列号"_s);
+  EXPECT_EQ(store.current().counters[0].name, u"批内序号"_s);
+  EXPECT_EQ(store.counterStates()["t:" + id + ":批内序号"]["next"], 41);
+}
+
 TEST(DocumentStore, AGestureSnapshotMakesItsLaterWritesOneStep) {
   DocumentStore store;
   const LabelTemplate before = store.current();

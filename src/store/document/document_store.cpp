@@ -192,7 +192,26 @@ void DocumentStore::renameVariables(const QList<QPair<QString, QString>>& pairs)
   bool changed = false;
   const LabelTemplate next = data::renameVariables(template_, pairs, &changed);
   if (!changed) return;
+  const LabelTemplate before = template_;
   applyEdit(next, true, Finish::Commit);
+  carryCounterStates(before, template_);
+}
+
+// A renamed counter keeps counting where it stopped: its stored position is copied to the key
+// of its new name (the old key stays, so undoing the rename finds its position too). A rename
+// keeps the counters' order, so counters are paired by position.
+void DocumentStore::carryCounterStates(const LabelTemplate& before, const LabelTemplate& after) {
+  if (before.counters.size() != after.counters.size()) return;
+  Json updates = Json::object();
+  for (qsizetype i = 0; i < before.counters.size(); ++i) {
+    const QString oldKey = counterStateKey(before.counters[i], before.id);
+    const QString newKey = counterStateKey(after.counters[i], after.id);
+    if (oldKey == newKey) continue;
+    const auto found = counterStates_.find(oldKey.toStdString());
+    if (found == counterStates_.end()) continue;
+    updates[newKey.toStdString()] = *found;
+  }
+  commitCounterStates(updates);
 }
 
 void DocumentStore::setFormula(const Formula& formula, const QString& previousName) {
@@ -234,6 +253,7 @@ void DocumentStore::setCounter(const Json& counter, const QString& previousName)
   const QString previous = data::cleanVariableName(previousName);
   if (!previous.isEmpty() && previous != record->name)
     next = data::renameVariables(next, {{previous, record->name}});
+  const LabelTemplate renamed = next;
   auto it = std::find_if(next.counters.begin(), next.counters.end(),
                          [&](const Counter& c) { return c.name == record->name; });
   if (it != next.counters.end())
@@ -241,7 +261,9 @@ void DocumentStore::setCounter(const Json& counter, const QString& previousName)
   else
     next.counters.append(*record);
   next.mapping.remove(record->name);
+  const LabelTemplate before = template_;
   applyEdit(next, true, Finish::Commit);
+  carryCounterStates(before, renamed);
 }
 
 void DocumentStore::removeCounter(const QString& name) {

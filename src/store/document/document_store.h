@@ -169,6 +169,7 @@ class DocumentStore : public QObject {
   QList<LabelElement> clipboard_;
   QString activePanel_ = QStringLiteral("elements");
   std::optional<QString> dialog_;
+  void carryCounterStates(const LabelTemplate& before, const LabelTemplate& after);
   Json counterStates_ = Json::object();
   std::function<void(const Json&)> counterWriter_;
   AspectOf symbolAspect_;
