@@ -170,7 +170,6 @@ QImage decodeImage(fz_context* ctx, fz_image* image) {
 // The walking device: collects what the page paints.
 
 struct PendingPath {
-  const fz_path* identity = nullptr;  // only compared with the very next call
   fz_matrix ctm{};
   QList<PdfPathCommand> commands;
   std::optional<QString> fill;
@@ -288,6 +287,16 @@ QList<PdfPathCommand> pathCommands(fz_context* ctx, const fz_path* path, fz_matr
   return commands;
 }
 
+bool sameCommands(const QList<PdfPathCommand>& a, const QList<PdfPathCommand>& b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    if (a[i].kind != b[i].kind) return false;
+    for (int k = 0; k < 3; ++k)
+      if (a[i].p[k] != b[i].p[k]) return false;
+  }
+  return true;
+}
+
 void flushPath(WalkDevice* d) {
   if (!d->pending) return;
   PendingPath p = std::move(*d->pending);
@@ -296,8 +305,7 @@ void flushPath(WalkDevice* d) {
   PdfPageContent& out = *d->out;
   splitPaintedPath(p.commands, p.fill, p.stroke, p.lineWidth, p.dash, out.rects, out.segs);
 
-  int points = 0;
-  QRectF box;
+  QList<QPointF> points;
   bool complex = false;
   QPointF last;
   for (const PdfPathCommand& c : p.commands) {
@@ -305,18 +313,15 @@ void flushPath(WalkDevice* d) {
                   : c.kind == PdfPathCommand::Quad  ? 2
                   : c.kind == PdfPathCommand::Close ? 0
                                                     : 1;
-    for (int i = 0; i < n; ++i) {
-      box =
-          box.isNull() && points == 0 ? QRectF(c.p[i], c.p[i]) : box.united(QRectF(c.p[i], c.p[i]));
-      ++points;
-    }
+    for (int i = 0; i < n; ++i) points.append(c.p[i]);
     if (c.kind == PdfPathCommand::Cubic || c.kind == PdfPathCommand::Quad) complex = true;
     if (c.kind == PdfPathCommand::Line && std::abs(c.p[0].x() - last.x()) > 0.7 &&
         std::abs(c.p[0].y() - last.y()) > 0.7)
       complex = true;
     if (n > 0) last = c.p[n - 1];
   }
-  if (points < 2 || (box.width() < 0.2 && box.height() < 0.2)) return;
+  const QRectF box = pointsBox(points);
+  if (points.size() < 2 || (box.width() < 0.2 && box.height() < 0.2)) return;
   if (out.paths.size() >= kMaxRecordedPaths) {
     out.pathsCapped = true;
     return;
@@ -335,7 +340,6 @@ void devFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_m
   touch(d);
   if (overBudget(d)) return;
   PendingPath p;
-  p.identity = path;
   p.ctm = ctm;
   p.commands = pathCommands(ctx, path, ctm);
   const QString colour = hexColour(ctx, cs, color, alpha, params);
@@ -354,12 +358,15 @@ void devStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
   const double width = std::max(0.12, double(stroke ? stroke->linewidth : 1.0f) * scale);
   const bool dash = stroke && stroke->dash_len > 0;
   // A fill-and-stroke operator arrives as a fill then a stroke of the same path: one path.
-  const bool same = d->pending && d->pending->identity == path &&
-                    std::memcmp(&d->pending->ctm, &ctm, sizeof ctm) == 0;
+  // The page's display list keeps its own copy of the path for each operation, so the pair
+  // is recognised by its points, not by the path object.
+  QList<PdfPathCommand> commands = pathCommands(ctx, path, ctm);
+  const bool same =
+      d->pending && !d->pending->stroke && sameCommands(d->pending->commands, commands);
   if (!same) {
     flushPath(d);
     PendingPath p;
-    p.commands = pathCommands(ctx, path, ctm);
+    p.commands = std::move(commands);
     d->pending = std::move(p);
   }
   if (colour != u"transparent") d->pending->stroke = colour;
@@ -388,6 +395,18 @@ QString fontName(fz_context* ctx, fz_font* font) {
     if (fz_font_is_monospaced(ctx, font)) name += QStringLiteral(" Mono");
   }
   return name.trimmed();
+}
+
+// The glyph's advance in em, `fallback` when the font cannot say.
+double glyphAdvance(fz_context* ctx, fz_font* font, int gid, int wmode, double fallback) {
+  float advance = float(fallback);
+  fz_try(ctx) {
+    advance = fz_advance_glyph(ctx, font, gid, wmode);
+  }
+  fz_catch(ctx) {
+    advance = float(fallback);
+  }
+  return advance;
 }
 
 // Every text the page shows, visible or not, one item per stretch of glyphs that follow each
@@ -645,6 +664,34 @@ class Watchdog {
 
 }  // namespace
 
+namespace {
+
+// The display list drawn on white into a w × h pixmap; null on failure.
+fz_pixmap* drawList(fz_context* ctx, fz_display_list* list, fz_matrix ctm, int w, int h,
+                    fz_cookie* cookie) {
+  fz_pixmap* pix = nullptr;
+  fz_device* dev = nullptr;
+  fz_var(pix);
+  fz_var(dev);
+  fz_try(ctx) {
+    pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), fz_make_irect(0, 0, w, h), nullptr, 0);
+    fz_clear_pixmap_with_value(ctx, pix, 255);
+    dev = fz_new_draw_device(ctx, fz_identity, pix);
+    fz_run_display_list(ctx, list, dev, ctm, fz_infinite_rect, cookie);
+    fz_close_device(ctx, dev);
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, dev);
+  }
+  fz_catch(ctx) {
+    fz_drop_pixmap(ctx, pix);
+    pix = nullptr;
+  }
+  return pix;
+}
+
+}  // namespace
+
 struct PdfDocument::Impl {
   AllocBudget budget;
   fz_alloc_context alloc{};
@@ -713,34 +760,17 @@ struct PdfDocument::Impl {
                 const std::atomic<bool>* cancel) {
     const int w = std::max(1, int(std::ceil(regionPt.width() * pxPerPt)));
     const int h = std::max(1, int(std::ceil(regionPt.height() * pxPerPt)));
-    fz_pixmap* pix = nullptr;
-    fz_device* dev = nullptr;
-    fz_var(pix);
-    fz_var(dev);
+    const fz_matrix ctm = fz_concat(
+        fz_translate(-p.bounds.x0 - float(regionPt.x()), -p.bounds.y0 - float(regionPt.y())),
+        fz_scale(float(pxPerPt), float(pxPerPt)));
     fz_cookie cookie{};
-    bool ok = true;
+    fz_pixmap* pix = nullptr;
     {
       Watchdog watchdog(cookie, cancel);
-      fz_try(ctx) {
-        pix =
-            fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), fz_make_irect(0, 0, w, h), nullptr, 0);
-        fz_clear_pixmap_with_value(ctx, pix, 255);
-        const fz_matrix ctm = fz_concat(
-            fz_translate(-p.bounds.x0 - float(regionPt.x()), -p.bounds.y0 - float(regionPt.y())),
-            fz_scale(float(pxPerPt), float(pxPerPt)));
-        dev = fz_new_draw_device(ctx, fz_identity, pix);
-        fz_run_display_list(ctx, p.list, dev, ctm, fz_infinite_rect, &cookie);
-        fz_close_device(ctx, dev);
-      }
-      fz_always(ctx) {
-        fz_drop_device(ctx, dev);
-      }
-      fz_catch(ctx) {
-        ok = false;
-      }
+      pix = drawList(ctx, p.list, ctm, w, h, &cookie);
     }
     QImage out;
-    if (ok && !cookie.abort) out = toImage(ctx, pix);
+    if (pix && !cookie.abort) out = toImage(ctx, pix);
     if (pix) fz_drop_pixmap(ctx, pix);
     return out.isNull() ? out : out.convertToFormat(QImage::Format_RGB32);
   }

@@ -72,6 +72,19 @@ QString mmText(double v) {
 
 }  // namespace
 
+// Qt's united() skips empty rectangles, so boxes of points are taken by hand.
+QRectF pointsBox(const QList<QPointF>& points) {
+  if (points.isEmpty()) return {};
+  double x0 = points[0].x(), x1 = x0, y0 = points[0].y(), y1 = y0;
+  for (const QPointF& p : points) {
+    x0 = std::min(x0, p.x());
+    x1 = std::max(x1, p.x());
+    y0 = std::min(y0, p.y());
+    y1 = std::max(y1, p.y());
+  }
+  return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
 QString noVectorContentWarning() {
   return QStringLiteral("这一页没有可读的矢量内容，可能是扫描件。扫描件的识别在下一阶段。");
 }
@@ -100,8 +113,7 @@ void splitPaintedPath(const QList<PdfPathCommand>& commands, const std::optional
         pts.removeLast();
         closed = true;
       }
-      QRectF box;
-      for (const QPointF& p : pts) box = box.isNull() ? QRectF(p, p) : box.united(QRectF(p, p));
+      QRectF box = pointsBox(pts);
       const auto onCorner = [&](const QPointF& p) {
         return (std::abs(p.x() - box.left()) <= tol || std::abs(p.x() - box.right()) <= tol) &&
                (std::abs(p.y() - box.top()) <= tol || std::abs(p.y() - box.bottom()) <= tol);
@@ -177,16 +189,17 @@ MappedFont mapPdfFont(const QString& fontName) {
   };
   // Fonts made on Linux name their serif and mono faces inside the sans families' names.
   const bool linuxFamily = any({u"liberation", u"dejavu"});
-  if (any({u"simsun", u"songti", u"song", u"宋"}))
+  // "yahei" holds "hei" and "fangsong" holds "song": the longer names are tried first.
+  if (any({u"yahei", u"雅黑"}))
+    font.family = QStringLiteral("微软雅黑");
+  else if (any({u"fangsong", u"仿宋"}))
+    font.family = QStringLiteral("仿宋");
+  else if (any({u"simsun", u"songti", u"song", u"宋"}))
     font.family = QStringLiteral("宋体");
   else if (any({u"simhei", u"hei", u"黑"}))
     font.family = QStringLiteral("黑体");
-  else if (any({u"yahei", u"雅黑"}))
-    font.family = QStringLiteral("微软雅黑");
   else if (any({u"kaiti", u"kai", u"楷"}))
     font.family = QStringLiteral("楷体");
-  else if (any({u"fangsong", u"仿宋"}))
-    font.family = QStringLiteral("仿宋");
   else if (linuxFamily && any({u"mono"}))
     font.family = QStringLiteral("Courier New");
   else if (linuxFamily && any({u"serif"}) && !any({u"sans"}))
@@ -678,8 +691,8 @@ ImportPage analyzePdfContent(const PdfPageContent& content, int pageNo, PdfPageR
     if (angle < 0) angle += 360;
     p.rotation = angle;
     p.src = pngDataUrl(pic.image);
-    p.naturalW = pic.image.width();
-    p.naturalH = pic.image.height();
+    p.naturalW = pic.natural.width() > 0 ? pic.natural.width() : pic.image.width();
+    p.naturalH = pic.natural.height() > 0 ? pic.natural.height() : pic.image.height();
     page.images.append(p);
   }
   QList<QImage> pictureBitmaps;

@@ -29,6 +29,9 @@ inline constexpr int kMaxClusterPaths = 4000;
 inline constexpr int kMaxPicturesChecked = 40;
 inline constexpr qint64 kMaxPicturePixels = 40'000'000;
 
+// The bounding box of points (also when it is a line or a point).
+QRectF pointsBox(const QList<QPointF>& points);
+
 // The warnings the analysis gives.
 QString noVectorContentWarning();
 QString noVectorTextWarning();

@@ -382,6 +382,7 @@ TEST(ImportConversionTest, CommitAsNewTemplateOrAppend) {
             QStringLiteral("导入的标签"));
 
   document::DocumentStore store;
+  store.newTemplate(document::newTemplate(60, 40));
   const int before = int(store.current().elements.size());
   EXPECT_EQ(import::commitByAppending(store, result), QStringLiteral("已追加 1 个组件"));
   EXPECT_EQ(store.current().elements.size(), before + 1);
