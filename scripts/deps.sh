@@ -17,6 +17,10 @@ PACKAGES=(
   libzint-dev libzxing-dev
   # spreadsheets: xlsx read (zip + XML), xls read, CSV encoding detection, xlsx write
   libzip-dev libpugixml-dev libfreexl-dev libgsf-1-dev libuchardet-dev libxlsxwriter-dev
+  # PDF import (MuPDF, static; its third-party libraries are linked explicitly); qpdf makes the
+  # encrypted test file
+  libmupdf-dev libmujs-dev libopenjp2-7-dev libjbig2dec0-dev libgumbo-dev libharfbuzz-dev
+  libfreetype-dev libjpeg-dev qpdf
   # printing: libcups for the print service; a private scheduler, IPP tools and a bus for tests
   libcups2-dev cups-daemon cups-client cups-ipp-utils dbus-daemon python3
   # the model service: libcurl (OpenSSL); the key in the credential store through QtKeychain,

@@ -1,7 +1,6 @@
 // Counter positions in the settings store.
 #include "data/counter_store.h"
 
-#include "document/document_store.h"
 #include "document/template_codec.h"
 
 #include <cmath>

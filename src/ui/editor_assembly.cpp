@@ -11,6 +11,7 @@
 #include "ui/data/formula_editor_dialog.h"
 #include "ui/editing_keys.h"
 #include "ui/history/history_dialog.h"
+#include "ui/import/pdf_import_dialog.h"
 #include "ui/layers/layers_list.h"
 #include "ui/left_panel.h"
 #include "ui/library/library_window.h"
@@ -18,6 +19,9 @@
 #include "ui/print/print_dialog.h"
 #include "ui/properties/properties_panel.h"
 #include "ui/symbol_picker/symbol_picker.h"
+#include "ui/top_bar.h"
+
+#include "import/pdf_document.h"
 
 #include <QPointer>
 
@@ -125,6 +129,27 @@ void assembleEditor(MainWindow& window, const host::HostServices& services,
                          });
         dialog.exec();
       });
+
+  // PDF import: on when the program was built with it, otherwise the button says why not.
+  window.setCommandEnabled(MainWindow::LaterCommand::ImportPdf, import::pdfImportBuilt());
+  const auto explainPdfOff = [&window] {
+    if (!import::pdfImportBuilt())
+      window.topBar().action(TopBar::Command::ImportPdf)->setToolTip(import::pdfImportOffReason());
+  };
+  explainPdfOff();
+  QObject::connect(&window, &MainWindow::languageChanged, &window, explainPdfOff);
+  QObject::connect(&window, &MainWindow::importPdfRequested, &window, [&window, &store, services] {
+    if (!services.dialogs) return;
+    commitPendingEdit();
+    const auto path =
+        services.dialogs->openFile({{QStringLiteral("PDF 文件"), {QStringLiteral("pdf")}}});
+    if (!path) return;
+    auto* dialog = new PdfImportDialog(
+        store, services, *path,
+        [&window](const QString& text) { window.topBar().showTransient(text); }, &window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+  });
 }
 
 }  // namespace kestrel::ui
