@@ -1,14 +1,14 @@
 # Kestrel: the two commands people use are `make run` and `make test`.
 BUILD_DIR ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# The sanitizer and fuzzing build: clang, AddressSanitizer + UndefinedBehaviorSanitizer, and
-# libFuzzer instrumentation, in a folder of its own. Only what its programs need is built.
+# `make test` builds once, in a folder of its own, with clang, AddressSanitizer +
+# UndefinedBehaviorSanitizer and libFuzzer instrumentation: the whole suite then runs under the
+# sanitizers (a leak or undefined behaviour fails it) and the same build holds the fuzz targets.
+# `make run` keeps the plain optimised build in $(BUILD_DIR).
 SANITIZE_DIR ?= $(BUILD_DIR)-sanitize
 SANITIZE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
 	-DKESTREL_SANITIZE=ON -DKESTREL_FUZZ=ON
-SANITIZE_TARGETS = kestrel-cli host_tests document_tests data_tests render_tests print_tests \
-	import_tests cli_tests fuzz_targets
 FUZZ_SECONDS ?= 60
 # The short fuzz run that is part of `make test`.
 TEST_FUZZ_SECONDS ?= 20
@@ -29,19 +29,19 @@ build: configure
 run: build
 	$(BUILD_DIR)/bin/kestrel
 
-test: build sanitize-build
-	bash scripts/run-tests.sh $(BUILD_DIR)
-	bash scripts/run-sanitize-tests.sh $(SANITIZE_DIR)
+test: sanitize-build
+	bash scripts/run-tests.sh $(SANITIZE_DIR)
 	bash scripts/fuzz.sh $(SANITIZE_DIR) $(TEST_FUZZ_SECONDS)
 
 $(SANITIZE_DIR)/build.ninja:
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja $(SANITIZE_FLAGS)
 
 sanitize-build: deps $(SANITIZE_DIR)/build.ninja
-	cmake --build $(SANITIZE_DIR) --target $(SANITIZE_TARGETS)
+	cmake --build $(SANITIZE_DIR)
 
+# The suite under the sanitizers without the fuzz run.
 test-sanitize: sanitize-build
-	bash scripts/run-sanitize-tests.sh $(SANITIZE_DIR)
+	bash scripts/run-tests.sh $(SANITIZE_DIR)
 
 # make fuzz FUZZ_SECONDS=N: every target for N seconds; fails on a finding.
 fuzz: sanitize-build
