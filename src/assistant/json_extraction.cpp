@@ -1,6 +1,8 @@
 // JSON extraction from model replies.
 #include "assistant/json_extraction.h"
 
+#include "host/json_text.h"
+
 #include <optional>
 
 namespace kestrel::assistant {
@@ -8,10 +10,11 @@ namespace {
 
 std::optional<host::Json> parse(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
-  host::Json value = host::Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr,
-                                       /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+  // A model's reply is outside input: nesting and numbers are bounded like any other.
+  host::Result<host::Json> value =
+      host::readJsonText(std::string_view(utf8.constData(), size_t(utf8.size())));
+  if (!value) return std::nullopt;
+  return std::move(value).value();
 }
 
 // The body of the first fenced block: three back-quotes, optionally "json" in any case, the

@@ -6,6 +6,7 @@
 #include "document/template_file.h"
 #include "document/template_normalise.h"
 #include "host/atomic_file.h"
+#include "host/json_text.h"
 #include "import/barcode_reader.h"
 #include "import/import_commit.h"
 #include "import/import_conversion.h"
@@ -93,13 +94,10 @@ int runConvert(const QStringList& args) {
   if (input.isEmpty() || output.isEmpty()) return usage(QStringLiteral("缺少必需的参数"));
   const auto bytes = readAll(input);
   if (!bytes) return failWith(bytes.error());
-  document::Json json;
-  try {
-    json = document::Json::parse(bytes.value().toStdString());
-  } catch (const std::exception& e) {
-    return failWith(QStringLiteral("解析失败：") + QString::fromUtf8(e.what()));
-  }
-  const auto page = import::importPageFromJson(json);
+  const auto json =
+      host::readJsonText(std::string_view(bytes.value().constData(), size_t(bytes.value().size())));
+  if (!json) return failWith(QStringLiteral("解析失败：") + json.error());
+  const auto page = import::importPageFromJson(json.value());
   if (!page) return failWith(page.error());
   const import::ImportResult result = import::convertImportPage(page.value(), options);
   return writeResult(result, page.value().warnings,

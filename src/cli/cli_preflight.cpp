@@ -9,6 +9,7 @@
 #include "host/command_table.h"
 #include "host/host_commands.h"
 #include "host/host_services.h"
+#include "host/json_text.h"
 #include "host/key_value_store.h"
 #include "print/label_list.h"
 #include "print/preflight_checks.h"
@@ -98,11 +99,11 @@ host::Result<host::Json> jsonObjectArgument(const QString& option, const QString
     if (!bytes) return host::fail(option + QStringLiteral("：") + bytes.error());
     text = bytes.value();
   }
-  host::Json parsed =
-      host::Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
-  if (!parsed.is_object())
+  host::Result<host::Json> parsed =
+      host::readJsonText(std::string_view(text.constData(), size_t(text.size())));
+  if (!parsed || !parsed.value().is_object())
     return host::fail(option + QStringLiteral(" 需要一个 JSON 对象（直接写出，或写在文件里）"));
-  return parsed;
+  return std::move(parsed).value();
 }
 
 // What the dialog knows about its printer.

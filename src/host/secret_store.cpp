@@ -5,6 +5,7 @@
 
 #include "host/atomic_file.h"
 #include "host/json.h"
+#include "host/json_text.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -25,11 +26,8 @@ Result<Json> readSecretFile(const QString& path) {
     return fail(QStringLiteral("无法读取密钥文件：") + file.errorString());
   }
   const QByteArray bytes = file.readAll();
-  try {
-    Json data = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    if (data.is_object()) return data;
-  } catch (const Json::exception&) {
-  }
+  Result<Json> data = readJsonText(std::string_view(bytes.constData(), size_t(bytes.size())));
+  if (data && data.value().is_object()) return std::move(data).value();
   return Json::object();
 }
 

@@ -4,6 +4,8 @@
 // the reply is bounded; a key with control characters never reaches a header line.
 #include "host/chat/llm_chat.h"
 
+#include "host/json_text.h"
+
 #include <curl/curl.h>
 
 #include <QByteArray>
@@ -100,11 +102,12 @@ Result<Json> readReply(long status, const QByteArray& bytes, const ChatRequest& 
   Json body;
   QString parseError;
   bool parsed = false;
-  try {
-    body = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+  // The service's reply is outside input: nesting and numbers are bounded like any other.
+  if (Result<Json> read = readJsonText(std::string_view(bytes.constData(), size_t(bytes.size())))) {
+    body = std::move(read).value();
     parsed = true;
-  } catch (const Json::exception& error) {
-    parseError = QString::fromUtf8(error.what());
+  } else {
+    parseError = read.error();
   }
 
   if (status >= 400) {

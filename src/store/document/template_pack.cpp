@@ -4,18 +4,11 @@
 #include "document/identifiers.h"
 #include "document/template_codec.h"
 #include "document/template_library.h"
+#include "host/json_text.h"
 #include "host/key_value_store.h"
 
 namespace kestrel::document {
 namespace {
-
-// The parser's own words, without the library's exception tag.
-QString parserMessage(const Json::parse_error& e) {
-  QString message = QString::fromUtf8(e.what());
-  const qsizetype tagEnd = message.indexOf(QLatin1Char(']'));
-  if (message.startsWith(QLatin1Char('[')) && tagEnd > 0) message = message.mid(tagEnd + 1);
-  return message.trimmed();
-}
 
 QString trimmedString(const Json& object, const char* key) {
   if (!object.is_object()) return {};
@@ -68,12 +61,11 @@ host::Result<QByteArray> TemplateLibrary::exportPack(const QStringList& ids) con
 
 host::Result<int> TemplateLibrary::importPack(const QByteArray& bytes) {
   if (bytes.size() > kMaxPackBytes) return host::fail(packTooLargeMessage());
-  Json pack;
-  try {
-    pack = Json::parse(bytes.begin(), bytes.end());
-  } catch (const Json::parse_error& e) {
-    return host::fail(parserMessage(e));
-  }
+  // Packs come from other machines: nesting and numbers are bounded like any outside JSON.
+  host::Result<Json> parsed =
+      host::readJsonText(std::string_view(bytes.constData(), size_t(bytes.size())));
+  if (!parsed) return host::fail(parsed.error());
+  const Json pack = std::move(parsed).value();
   if (!pack.is_object() || pack.value("kind", Json()) != kPackKind)
     return host::fail(notAPackMessage());
   const auto items = pack.find("items");
