@@ -74,6 +74,9 @@ mode_t processUmask() {
   return 022;
 }
 
+// What a finished file may hold when it goes to a device instead of being renamed into place.
+constexpr qint64 kMaxInPlaceBytes = 1LL << 30;
+
 // Devices and pipes cannot be replaced by renaming (that would put a plain file where the device
 // was): their bytes go straight in, and the device's own error (a full disk) is the result.
 Result<void> writeInPlace(const QByteArray& target, QByteArrayView bytes) {
@@ -147,23 +150,50 @@ Result<void> writePrivateFileAtomically(const QString& path, QByteArrayView byte
 }
 
 Result<void> replaceFileWith(const QString& finished, const QString& path) {
+  if (path.contains(QChar(u'\0'))) return fail(QStringLiteral("路径含有空字符"));
   const QByteArray source = QFile::encodeName(finished);
-  const QByteArray target = QFile::encodeName(path);
+  // Replace what a symbolic link points to, not the link itself.
+  QFileInfo info(path);
+  if (info.isSymLink() && info.exists()) info = QFileInfo(info.canonicalFilePath());
+  const QByteArray target = QFile::encodeName(info.filePath());
+  struct stat existing {};
+  const bool exists = ::stat(target.constData(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
+    // A device or a pipe gets the bytes in place; renaming would put a plain file there.
+    Result<void> copied = fail(QStringLiteral("目标不是普通文件"));
+    if (S_ISDIR(existing.st_mode)) {
+      copied = systemFailure(EISDIR);
+    } else if (S_ISCHR(existing.st_mode) || S_ISBLK(existing.st_mode) ||
+               S_ISFIFO(existing.st_mode)) {
+      QFile file(finished);
+      if (!file.open(QIODevice::ReadOnly))
+        copied = fail(file.errorString());
+      else if (file.size() > kMaxInPlaceBytes)
+        copied = systemFailure(EFBIG);
+      else
+        copied = writeInPlace(target, file.readAll());
+    }
+    ::unlink(source.constData());
+    return copied;
+  }
   const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return systemFailure(errno);
-  struct stat existing {};
-  mode_t mode = 0;
-  if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    mode = existing.st_mode & 07777;
-  } else {
-    mode = 0666 & ~processUmask();
-  }
+  const mode_t mode = exists ? existing.st_mode & 07777 : 0666 & ~processUmask();
   int error = 0;
   if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
   ::close(fd);
   if (error == 0 && ::rename(source.constData(), target.constData()) != 0) error = errno;
   if (error != 0) return systemFailure(error);
-  syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+  syncFolder(QFile::encodeName(info.absolutePath()));
+  return {};
+}
+
+Result<void> checkReplaceableTarget(const QString& path) {
+  if (path.contains(QChar(u'\0'))) return fail(QStringLiteral("路径含有空字符"));
+  struct stat existing {};
+  if (::stat(QFile::encodeName(path).constData(), &existing) != 0) return {};
+  if (S_ISDIR(existing.st_mode)) return systemFailure(EISDIR);
+  if (!S_ISREG(existing.st_mode)) return fail(QStringLiteral("目标不是普通文件"));
   return {};
 }
 

@@ -24,7 +24,13 @@ Result<void> writePrivateFileAtomically(const QString& path, QByteArrayView byte
 // Puts a finished file in place of `path` the same way: `finished` (a file written beside the
 // target, in the same folder) is flushed to disk, given the permissions the target had (else
 // the usual ones for a new file) and renamed over the target. On failure the target is untouched.
+// A device or a pipe gets the finished bytes in place (up to 1 GB) and `finished` is removed.
 Result<void> replaceFileWith(const QString& finished, const QString& path);
+
+// For writers that must rename a finished file into place (a PDF grown page by page): fails
+// when the target exists and is not a regular file (a folder, a device, a pipe), which a rename
+// would replace, or when the path contains NUL.
+Result<void> checkReplaceableTarget(const QString& path);
 
 // Creates `folder` and every missing folder above it. Fails with the system's text.
 Result<void> createFolders(const QString& folder);

@@ -3,6 +3,7 @@
 // page is written, so a cancelled or failed export leaves no file and commits nothing.
 #include "document/sheet_layout.h"
 #include "document/template_file.h"
+#include "host/atomic_file.h"
 #include "print/job_flows.h"
 #include "print/ordered_workers.h"
 #include "print/pdf_vector_pages.h"
@@ -153,7 +154,10 @@ void runPdfFlow(JobContext& ctx) {
   const std::optional<QString> path = ctx.hooks.choosePdfPath(offer);
   if (!path || path->isEmpty()) return closedSilently();
 
-  // The temporary file sits beside the target, so the final rename never copies.
+  // The temporary file sits beside the target, so the final rename never copies. A rename would
+  // put a plain file where a device or a pipe was: those are refused.
+  if (auto target = host::checkReplaceableTarget(*path); !target)
+    return ctx.fail(QStringLiteral("保存失败: ") + target.error());
   QSaveFile file(*path);
   if (!file.open(QIODevice::WriteOnly))
     return ctx.fail(QStringLiteral("保存失败: ") + file.errorString());

@@ -79,6 +79,12 @@ TEST(CliOutsideInput, OutputsThatAreDevicesReportTheDevicesError) {
   EXPECT_EQ(png.exitCode, 1);
   EXPECT_TRUE(png.err.startsWith(u"保存失败: "_s)) << png.err.toStdString();
   EXPECT_FALSE(QFileInfo(u"/dev/full"_s).isFile());
+  // A PDF grows page by page beside its target and is renamed into place: a device is refused
+  // before anything is written.
+  const auto pdf = runCli({u"pdf"_s, tpl, u"-o"_s, u"/dev/full"_s});
+  EXPECT_EQ(pdf.exitCode, 1);
+  EXPECT_TRUE(pdf.err.contains(u"保存失败: 目标不是普通文件"_s)) << pdf.err.toStdString();
+  EXPECT_FALSE(QFileInfo(u"/dev/full"_s).isFile());
 }
 
 // Widths of 0, negative or 1e308 overflowed into ^PW-2147483648, and a label too large for a
