@@ -4,10 +4,11 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # `make test` builds once, in a folder of its own, with clang, AddressSanitizer +
 # UndefinedBehaviorSanitizer and libFuzzer instrumentation: the whole suite then runs under the
 # sanitizers (a leak or undefined behaviour fails it) and the same build holds the fuzz targets.
-# `make run` keeps the plain optimised build in $(BUILD_DIR).
+# `make run` keeps the plain optimised build in $(BUILD_DIR). Unoptimised: with the sanitizers,
+# -O1 takes twice as long to compile, and the suite is not bound by the speed of our code.
 SANITIZE_DIR ?= $(BUILD_DIR)-sanitize
 SANITIZE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -gline-tables-only" \
 	-DKESTREL_SANITIZE=ON -DKESTREL_FUZZ=ON
 FUZZ_SECONDS ?= 60
 # The short fuzz run that is part of `make test`.
