@@ -1,6 +1,7 @@
 // Counter positions in the settings store.
 #include "data/counter_store.h"
 
+#include "document/identifiers.h"
 #include "document/template_codec.h"
 
 #include <cmath>

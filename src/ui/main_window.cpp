@@ -117,8 +117,10 @@ void MainWindow::connectTopBar() {
       {Command::InsertRect, ToolbarElement::Rect},
       {Command::InsertEllipse, ToolbarElement::Ellipse},
   };
-  for (const auto& [command, kind] : elements)
-    on(command, [this, kind] { inserts_->insertElement(kind); });
+  for (const auto& element : elements) {
+    const ToolbarElement kind = element.second;
+    on(element.first, [this, kind] { inserts_->insertElement(kind); });
+  }
   on(Command::InsertImage, [this] { inserts_->insertImage(); });
   on(Command::InsertSymbol, [this] { inserts_->insertSymbol(); });
 
