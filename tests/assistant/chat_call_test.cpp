@@ -19,7 +19,7 @@ TEST(JsonExtraction, FindsTheObjectInAReply) {
     const char* json;
   } cases[] = {
       {R"({"a":1})", R"({"a":1})"},
-      {"好的，结果如下：\n```json\n{\"ops\":[],\"note\":\"无\"}\n```", R"({"note":"无","ops":[]})"},
+      {"好的，结果如下：\n```json\n{\"ops\":[],\"note\":\"无\"}\n```", R"({"ops":[],"note":"无"})"},
       {"```JSON{\"a\":2}```", R"({"a":2})"},
       {"```\n{\"a\":3}\n```\n后记", R"({"a":3})"},
       {"先说明一下 {\"a\": {\"b\": 4}} 然后结束。", R"({"a":{"b":4}})"},

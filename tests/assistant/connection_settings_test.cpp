@@ -133,9 +133,9 @@ TEST(FileSecretStore, KeepsSecretsInAFileOnlyTheUserCanRead) {
   host::FileSecretStore store(path);
   ASSERT_TRUE(store.write(u"a"_s, u"sk-file"_s).ok());
   ASSERT_TRUE(store.write(u"b"_s, u"sk-other"_s).ok());
-  EXPECT_EQ(QFileInfo(path).permissions() & 0x0FFF,
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                QFileDevice::WriteUser);
+  // Read and write for the owner only: no group or other bit.
+  EXPECT_EQ(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
   EXPECT_EQ(store.read(u"a"_s).value(), u"sk-file"_s);
   ASSERT_TRUE(store.write(u"a"_s, QString()).ok());
   EXPECT_EQ(store.read(u"a"_s).value(), QString());

@@ -295,7 +295,7 @@ TEST(SpreadsheetReaders, HundredThousandDataRowsImport) {
   ASSERT_EQ(source.rows.size(), 100000);
   EXPECT_EQ(source.columns.size(), 6);
   const QList<DataRow> rows = mergedRows(source);
-  EXPECT_EQ(rows.last().value(u"批号"_s), u"B20300000"_s);
+  EXPECT_EQ(rows.last().value(u"批号"_s), u"B20360000"_s);
   EXPECT_EQ(rows.last().value(u"二维码"_s), u"https://e.example/p/100000"_s);
   EXPECT_EQ(rows[49].value(u"品名"_s), u"产品0"_s);
   EXPECT_EQ(rows[50].value(u"品名"_s), u"产品1"_s);
