@@ -40,6 +40,13 @@ PropertiesPanel::PropertiesPanel(document::DocumentStore& store, EditorEvents& e
   rebuild();
 }
 
+PropertiesPanel::~PropertiesPanel() {
+  // The field being edited keeps its value, and the panel must not hear of that change (or a
+  // later commit when the focus leaves the closing window) while it is half destroyed.
+  commitFocusedField();
+  disconnect(&store_, nullptr, this, nullptr);
+}
+
 void PropertiesPanel::retranslate() {
   commitFocusedField();
   rebuild();

@@ -23,6 +23,7 @@ class PropertiesPanel : public QScrollArea {
   PropertiesPanel(document::DocumentStore& store, EditorEvents& events,
                   const text::Messages& messages, host::HostServices services,
                   QWidget* parent = nullptr);
+  ~PropertiesPanel() override;
 
   // Builds the shown page again in the current language.
   void retranslate();
