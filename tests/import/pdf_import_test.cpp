@@ -459,6 +459,8 @@ TEST(PdfImportTest, RunsJoinIntoLines) {
        {QStringLiteral("B"), QStringLiteral("A")}},  // the larger one's centre is higher
       {{item(QStringLiteral("  "), 10, 5), item(QStringLiteral("x  y"), 40, 5)},
        {QStringLiteral("x y")}},
+      // Kangxi radicals some CJK fonts map their ideographs to read as the ideographs.
+      {{item(QStringLiteral("\u2F63产\u2F47期"), 10, 40)}, {QStringLiteral("生产日期")}},
   };
   for (const Case& c : cases) {
     QStringList got;

@@ -5,6 +5,7 @@
 #include "host/command_table.h"
 #include "host/host_services.h"
 #include "host/ocr/ocr_commands.h"
+#include "import/photo_analysis.h"
 #include "import/photo_source.h"
 #include "render/code_renderer.h"
 #include "ui/import/import_side_panel.h"
@@ -98,13 +99,14 @@ TEST_F(PhotoImportDialogTest, CornersSizesAndRecognition) {
   EXPECT_NEAR(quad[2].y(), 590, 4);
   // No resolution in the source: the stored width (60 by default), the height from the corners.
   EXPECT_DOUBLE_EQ(dialog->widthField()->value(), 60);
-  EXPECT_NEAR(dialog->heightField()->value(), 40, 1);
+  const double followed = import::heightForWidth(quad, 60);
+  EXPECT_DOUBLE_EQ(dialog->heightField()->value(), followed);
   EXPECT_FALSE(dialog->heightField()->isEnabled());
   dialog->autoHeight()->setChecked(false);
   EXPECT_TRUE(dialog->heightField()->isEnabled());
   dialog->heightField()->setValue(41);
   dialog->autoHeight()->setChecked(true);
-  EXPECT_NEAR(dialog->heightField()->value(), 40, 1);
+  EXPECT_DOUBLE_EQ(dialog->heightField()->value(), followed);
 
   if (qEnvironmentVariableIsSet("KESTREL_SCREENSHOTS"))
     dialog->grab().save(qEnvironmentVariable("KESTREL_SCREENSHOTS") +
