@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kestrel::import {
 
@@ -33,6 +34,33 @@ QByteArray jpegBytes(const QImage& image, int quality) {
 
 QString cancelledMessage() {
   return QStringLiteral("已取消");
+}
+
+// Paints a found code or rule out of the working copy with the paper's colour around it: pure
+// white on a dim or unevenly lit photo leaves bright frames that the text recogniser takes for
+// page structure and then skips the text inside them.
+void paintOut(QImage& work, const QRect& box) {
+  const QRect r = box.intersected(work.rect());
+  if (r.isEmpty()) return;
+  std::vector<int> red, green, blue;
+  const QRect ring = r.adjusted(-2, -2, 2, 2).intersected(work.rect());
+  for (int y = ring.top(); y <= ring.bottom(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(work.constScanLine(y));
+    for (int x = ring.left(); x <= ring.right(); ++x) {
+      if (r.contains(x, y)) continue;
+      red.push_back(qRed(line[x]));
+      green.push_back(qGreen(line[x]));
+      blue.push_back(qBlue(line[x]));
+    }
+  }
+  const auto median = [](std::vector<int>& v) {
+    if (v.empty()) return 255;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const QColor paper(median(red), median(green), median(blue));
+  QPainter painter(&work);
+  painter.fillRect(r, paper);
 }
 
 }  // namespace
@@ -94,9 +122,7 @@ host::Result<ImportPage> analysePhoto(const QImage& straightened, double widthMm
     codeBoxes.append(QRectF(b.x, b.y, b.w, b.h));
     const int grow = int(std::lround(0.4 * f));
     const QRect painted = code->box.adjusted(-grow, -grow, grow, grow);
-    QPainter painter(&work);
-    painter.fillRect(painted, Qt::white);
-    painter.end();
+    paintOut(work, painted);
     binary.clear(painted);
   }
 
@@ -109,9 +135,8 @@ host::Result<ImportPage> analysePhoto(const QImage& straightened, double widthMm
   page.segs = figures.segs;
   {
     const int grow = std::max(1, int(std::lround(0.15 * f)));
-    QPainter painter(&work);
-    for (const PhotoLine& l : horizontal) painter.fillRect(lineBox(l, grow), Qt::white);
-    for (const PhotoLine& l : vertical) painter.fillRect(lineBox(l, grow), Qt::white);
+    for (const PhotoLine& l : horizontal) paintOut(work, lineBox(l, grow));
+    for (const PhotoLine& l : vertical) paintOut(work, lineBox(l, grow));
   }
 
   if (stop()) return host::fail(cancelledMessage());

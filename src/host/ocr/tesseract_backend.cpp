@@ -60,8 +60,9 @@ tesseract::TessBaseAPI* engineFor(const QString& folder, const QString& language
   const QByteArray langs = languages.toLatin1();
   if (engine->Init(path.constData(), langs.constData(), tesseract::OEM_LSTM_ONLY) != 0)
     return nullptr;
-  // Labels hold scattered short lines rather than paragraphs.
-  engine->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+  // Full layout analysis: on blurred or unevenly lit photos the sparse-text mode loses whole
+  // lines that the automatic mode still reads.
+  engine->SetPageSegMode(tesseract::PSM_AUTO);
   engines.push_front({key, std::move(engine)});
   while (engines.size() > kEnginesPerThread) engines.pop_back();
   return engines.front().engine.get();
