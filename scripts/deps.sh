@@ -21,6 +21,8 @@ PACKAGES=(
   # encrypted test file
   libmupdf-dev libmujs-dev libopenjp2-7-dev libjbig2dec0-dev libgumbo-dev libharfbuzz-dev
   libfreetype-dev libjpeg-dev qpdf
+  # text recognition for photo import (Tesseract with Chinese and English trained data)
+  libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng
   # printing: libcups for the print service; a private scheduler, IPP tools and a bus for tests
   libcups2-dev cups-daemon cups-client cups-ipp-utils dbus-daemon python3
   # the model service: libcurl (OpenSSL); the key in the credential store through QtKeychain,

@@ -3,6 +3,7 @@
 
 #include "host/chat/llm_chat.h"
 #include "host/file_commands.h"
+#include "host/ocr/ocr_commands.h"
 #include "host/print/print_commands.h"
 
 namespace kestrel::host {
@@ -10,6 +11,7 @@ namespace kestrel::host {
 void registerHostCommands(CommandTable& table) {
   registerFileCommands(table);
   chat::registerChatCommands(table);
+  ocr::registerOcrCommands(table, ocr::makeTesseractBackend());
   print::registerPrintCommands(table, print::makeSystemSpooler());
 }
 

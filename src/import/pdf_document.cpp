@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 }
 
 #include <QHash>
@@ -162,6 +163,49 @@ QImage decodeImage(fz_context* ctx, fz_image* image) {
     return QImage();
   }
   QImage out = toImage(ctx, pix);
+  fz_drop_pixmap(ctx, pix);
+  return out;
+}
+
+// A soft mask's coverage, one byte per pixel, read from the decoded samples themselves: a mask
+// is a grey level (or an alpha channel), never a colour, so no colour conversion may touch it.
+QImage decodeMaskCoverage(fz_context* ctx, fz_image* image) {
+  fz_pixmap* pix = nullptr;
+  fz_pixmap* grey = nullptr;
+  fz_var(pix);
+  fz_var(grey);
+  QImage out;
+  fz_try(ctx) {
+    pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
+    fz_colorspace* cs = fz_pixmap_colorspace(ctx, pix);
+    if (cs && fz_colorspace_n(ctx, cs) != 1)
+      grey = fz_convert_pixmap(ctx, pix, fz_device_gray(ctx), nullptr, nullptr,
+                               fz_default_color_params, 1);
+    else
+      grey = fz_keep_pixmap(ctx, pix);
+  }
+  fz_catch(ctx) {
+    fz_drop_pixmap(ctx, pix);
+    return QImage();
+  }
+  const int w = fz_pixmap_width(ctx, grey);
+  const int h = fz_pixmap_height(ctx, grey);
+  const int n = fz_pixmap_components(ctx, grey);
+  const bool colourless = fz_pixmap_colorspace(ctx, grey) == nullptr;
+  const int stride = fz_pixmap_stride(ctx, grey);
+  const unsigned char* samples = fz_pixmap_samples(ctx, grey);
+  out = QImage(w, h, QImage::Format_Grayscale8);
+  if (!out.isNull() && n >= 1) {
+    for (int y = 0; y < h; ++y) {
+      const unsigned char* s = samples + size_t(y) * size_t(stride);
+      uchar* d = out.scanLine(y);
+      for (int x = 0; x < w; ++x, s += n)
+        // An alpha-only pixmap carries the coverage itself; a grey one (with or without alpha)
+        // carries it as its grey level, premultiplied by the alpha when there is one.
+        d[x] = colourless ? s[n - 1] : s[0];
+    }
+  }
+  fz_drop_pixmap(ctx, grey);
   fz_drop_pixmap(ctx, pix);
   return out;
 }
@@ -536,10 +580,10 @@ void devFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ct
   if (picture.isNull()) return;
   // A soft mask arrives as the picture's mask: its grey levels are the alpha.
   if (image->mask && qint64(image->mask->w) * qint64(image->mask->h) <= kMaxPicturePixels) {
-    QImage mask = decodeImage(ctx, image->mask);
+    QImage mask = decodeMaskCoverage(ctx, image->mask);
     if (!mask.isNull()) {
-      mask = mask.convertToFormat(QImage::Format_Grayscale8)
-                 .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      if (mask.size() != picture.size())
+        mask = mask.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
       picture = picture.convertToFormat(QImage::Format_ARGB32);
       for (int y = 0; y < picture.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
@@ -721,6 +765,14 @@ struct PdfDocument::Impl {
       Watchdog watchdog(cookie, cancel);
       fz_try(ctx) {
         p.page = fz_load_page(ctx, doc, pageNo - 1);
+        // The library puts a default size on a page whose box is empty; that page has no size.
+        if (pdf_page* pdfPage = pdf_page_from_fz_page(ctx, p.page)) {
+          const fz_rect media =
+              pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, pdfPage->obj, PDF_NAME(MediaBox)));
+          if (!(media.x1 - media.x0 > 0) || !(media.y1 - media.y0 > 0) ||
+              !std::isfinite(media.x1 - media.x0) || !std::isfinite(media.y1 - media.y0))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "page has no size");
+        }
         p.bounds = fz_bound_page(ctx, p.page);
         p.list = fz_new_display_list(ctx, p.bounds);
         dev = fz_new_list_device(ctx, p.list);
@@ -732,6 +784,7 @@ struct PdfDocument::Impl {
       }
       fz_catch(ctx) {
         error = caught(ctx);
+        if (error == u"page has no size") error = QStringLiteral("页面尺寸为零或无效");
       }
     }
     if (error.isEmpty() && cookie.abort)

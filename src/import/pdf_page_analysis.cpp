@@ -218,6 +218,23 @@ MappedFont mapPdfFont(const QString& fontName) {
   return font;
 }
 
+namespace {
+
+// Some CJK fonts map ideographs such as 生, 日 and 示 to the look-alike Kangxi radicals
+// (U+2F00 … U+2FDF) or the radicals supplement (U+2E80 … U+2EFF) in their character maps, so the
+// text read back would not match what a user types; those characters become the ideographs.
+QString unifiedIdeographs(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const uint c : text.toUcs4()) {
+    const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+    out += c >= 0x2E80 && c <= 0x2FDF ? one.normalized(QString::NormalizationForm_KC) : one;
+  }
+  return out;
+}
+
+}  // namespace
+
 QList<ImportText> joinTextRuns(const QList<PdfTextItem>& items) {
   struct Run {
     ImportText t;
@@ -231,7 +248,7 @@ QList<ImportText> joinTextRuns(const QList<PdfTextItem>& items) {
     const QPointF up(std::sin(rad), -std::cos(rad));
     const QPointF topLeft = item.origin + up * (ascent * item.height);
     ImportText t;
-    t.text = item.text;
+    t.text = unifiedIdeographs(item.text);
     t.x = topLeft.x() * kMmPerPt;
     t.y = topLeft.y() * kMmPerPt;
     const double widthPt =
@@ -763,7 +780,19 @@ ImportPage analyzePdfContent(const PdfPageContent& content, int pageNo, PdfPageR
     }
     page.barcodes.append(code);
   }
-  page.rects = rects;
+  // Pieces of a code's drawing that were not taken as its bars or modules (a finder pattern's
+  // edges drawn as wider boxes) are part of the code, not rules of their own.
+  QList<ImportRect> outsideCodes;
+  for (const ImportRect& r : rects) {
+    const QPointF centre(r.x + r.w / 2, r.y + r.h / 2);
+    const bool inCode =
+        !r.stroke && !isWhite(r.fill) &&
+        std::any_of(page.barcodes.begin(), page.barcodes.end(), [&](const ImportBarcode& b) {
+          return b.value && QRectF(b.x, b.y, b.w, b.h).contains(centre);
+        });
+    if (!inCode) outsideCodes.append(r);
+  }
+  page.rects = outsideCodes;
   for (ImportRect& r : page.rects) {
     r.x = r2(r.x);
     r.y = r2(r.y);

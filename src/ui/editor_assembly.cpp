@@ -12,6 +12,7 @@
 #include "ui/editing_keys.h"
 #include "ui/history/history_dialog.h"
 #include "ui/import/pdf_import_dialog.h"
+#include "ui/import/photo_import_dialog.h"
 #include "ui/layers/layers_list.h"
 #include "ui/left_panel.h"
 #include "ui/library/library_window.h"
@@ -22,8 +23,13 @@
 #include "ui/top_bar.h"
 
 #include "import/pdf_document.h"
+#include "import/photo_source.h"
 
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QMessageBox>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrel::ui {
 
@@ -138,18 +144,65 @@ void assembleEditor(MainWindow& window, const host::HostServices& services,
   };
   explainPdfOff();
   QObject::connect(&window, &MainWindow::languageChanged, &window, explainPdfOff);
-  QObject::connect(&window, &MainWindow::importPdfRequested, &window, [&window, &store, services] {
-    if (!services.dialogs) return;
-    commitPendingEdit();
-    const auto path =
-        services.dialogs->openFile({{QStringLiteral("PDF 文件"), {QStringLiteral("pdf")}}});
-    if (!path) return;
-    auto* dialog = new PdfImportDialog(
-        store, services, *path,
+  // Photo import: from a picture file, or from a scanned PDF page handed over by PDF import.
+  window.setCommandEnabled(MainWindow::LaterCommand::FromPhoto, true);
+  const auto openPhotoDialog = [&window, &store, services,
+                                &commands](const import::PhotoSource& source) {
+    auto* dialog = new PhotoImportDialog(
+        store, services, commands, source,
         [&window](const QString& text) { window.topBar().showTransient(text); }, &window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-  });
+  };
+  QObject::connect(
+      &window, &MainWindow::fromPhotoRequested, &window, [&window, services, openPhotoDialog] {
+        if (!services.dialogs) return;
+        commitPendingEdit();
+        const auto path = services.dialogs->openFile(
+            {{QStringLiteral("图片"),
+              {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+               QStringLiteral("bmp"), QStringLiteral("webp")}}});
+        if (!path) return;
+        // Decoding a large photo takes a moment: off the window thread.
+        auto* watcher = new QFutureWatcher<host::Result<import::PhotoSource>>(&window);
+        QObject::connect(watcher, &QFutureWatcher<host::Result<import::PhotoSource>>::finished,
+                         &window, [&window, watcher, openPhotoDialog] {
+                           watcher->deleteLater();
+                           const auto source = watcher->result();
+                           if (!source) {
+                             QMessageBox::warning(&window, QStringLiteral("识别图片"),
+                                                  source.error());
+                             return;
+                           }
+                           openPhotoDialog(source.value());
+                         });
+        auto files = services.files;
+        const QString file = *path;
+        watcher->setFuture(QtConcurrent::run([files, file]() -> host::Result<import::PhotoSource> {
+          const auto bytes = files ? files->readFile(file) : host::FileAccess().readFile(file);
+          if (!bytes) return host::fail(QStringLiteral("图片无法解码：") + bytes.error());
+          return import::loadPhoto(bytes.value(), QFileInfo(file).fileName());
+        }));
+      });
+  QObject::connect(
+      &window, &MainWindow::importPdfRequested, &window,
+      [&window, &store, services, openPhotoDialog] {
+        if (!services.dialogs) return;
+        commitPendingEdit();
+        const auto path =
+            services.dialogs->openFile({{QStringLiteral("PDF 文件"), {QStringLiteral("pdf")}}});
+        if (!path) return;
+        auto* dialog = new PdfImportDialog(
+            store, services, *path,
+            [&window](const QString& text) { window.topBar().showTransient(text); }, &window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(
+            dialog, &PdfImportDialog::scannedPageReady, &window,
+            [openPhotoDialog](const QImage& image, const QString& name, double pxPerMm) {
+              openPhotoDialog(import::photoFromImage(image, name, pxPerMm));
+            });
+        dialog->open();
+      });
 }
 
 }  // namespace kestrel::ui

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QPolygonF>
 #include <QTemporaryDir>
+#include <QTransform>
+
+#include <algorithm>
 
 namespace kestrel::cli {
 namespace {
@@ -44,7 +49,8 @@ TEST(CliImport, ReadsCodesMadeByTheEncoder) {
       {"gs1-128", "0106901234567892", false, "gs1-128", "(01)06901234567892"},
       // Plain Code 128 whose text reads as a GS1 key is taken for GS1-128.
       {"code128", "0106901234567892", false, "gs1-128", "(01)06901234567892"},
-      {"itf14", "1690123456789", false, "itf14", "16901234567893"},
+      // 13 digits get their check digit: 1690123456789 → 9.
+      {"itf14", "1690123456789", false, "itf14", "16901234567899"},
       {"interleaved2of5", "123456", false, "interleaved2of5", "123456"},
       {"qrcode", "https://example.com/标签", true, "qrcode", "https://example.com/标签"},
       {"ean13", "690123456789", false, "ean13", "6901234567892"},
@@ -166,6 +172,128 @@ TEST(CliImport, ConvertsPageModels) {
     }
     EXPECT_EQ(contents, c.contents) << c.page;
   }
+}
+
+}  // namespace
+}  // namespace kestrel::cli
+
+namespace kestrel::cli {
+namespace {
+
+QByteArray encodedImage(const QImage& image, const char* format, int quality = -1) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format, quality);
+  return bytes;
+}
+
+TEST(CliImport, ResolutionFromFileHeaders) {
+  QTemporaryDir dir;
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  image.setDotsPerMeterX(11811);
+  image.setDotsPerMeterY(11811);
+  const QString png = writePage(dir, QStringLiteral("scan.png"), encodedImage(image, "PNG"));
+  image.setDotsPerMeterX(2835);
+  image.setDotsPerMeterY(2835);
+  const QString jpg = writePage(dir, QStringLiteral("phone.jpg"), encodedImage(image, "JPEG"));
+  const auto scan = test::runCli({QStringLiteral("import"), QStringLiteral("resolution"), png});
+  ASSERT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+  EXPECT_EQ(scan.out, QStringLiteral("pxPerMm: 11.811\ndpi: 300.0\n"));
+  const auto phone = test::runCli({QStringLiteral("import"), QStringLiteral("resolution"), jpg});
+  ASSERT_EQ(phone.exitCode, 0);
+  EXPECT_EQ(phone.out, QStringLiteral("pxPerMm: none\n"));  // 72 dpi is a default, no measure
+}
+
+// A label rendered by the program itself, photographed at an angle on a dark table with uneven
+// light, noise and JPEG compression, imported through text recognition.
+TEST(CliImport, PhotoOfARenderedLabel) {
+  QTemporaryDir dir;
+  const QString tpl = writePage(dir, QStringLiteral("label.label.json"), R"({
+    "label": {"widthMm": 60, "heightMm": 40},
+    "elements": [
+      {"id": "a", "type": "text", "name": "批号", "x": 4, "y": 4, "w": 40, "h": 6,
+       "text": "批号：20261021A", "fontSize": 14, "fontFamily": "微软雅黑"},
+      {"id": "b", "type": "rect", "name": "框", "x": 3, "y": 2.5, "w": 54, "h": 10,
+       "stroke": "#000000", "strokeWidth": 0.4, "fill": "transparent"},
+      {"id": "c", "type": "barcode", "name": "条码", "x": 8, "y": 17, "w": 44, "h": 14,
+       "kind": "code128", "value": "KESTREL-42", "showText": false}
+    ]})");
+  const QString rendered = dir.filePath(QStringLiteral("label.png"));
+  const auto render = test::runCli({QStringLiteral("render"), tpl, QStringLiteral("--dpi"),
+                                    QStringLiteral("300"), QStringLiteral("-o"), rendered});
+  ASSERT_EQ(render.exitCode, 0) << render.err.toStdString();
+  const QImage label(rendered);
+  ASSERT_FALSE(label.isNull());
+
+  QImage photo(1400, 1100, QImage::Format_RGB32);
+  photo.fill(QColor(40, 36, 33));
+  QTransform t;
+  const QPolygonF quad{QPointF(260, 210), QPointF(1180, 260), QPointF(1150, 900),
+                       QPointF(230, 850)};
+  const QPolygonF corners{QPointF(0, 0), QPointF(label.width(), 0),
+                          QPointF(label.width(), label.height()), QPointF(0, label.height())};
+  ASSERT_TRUE(QTransform::quadToQuad(corners, quad, t));
+  {
+    QPainter p(&photo);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(t);
+    p.drawImage(0, 0, label);
+  }
+  // Light falling off to the right, and sensor noise.
+  quint32 seed = 7;
+  for (int y = 0; y < photo.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
+    for (int x = 0; x < photo.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const double light = 1.0 - 0.25 * x / photo.width();
+      const int noise = int(seed >> 28) - 8;
+      const auto c = [&](int v) { return std::clamp(int(v * light) + noise, 0, 255); };
+      row[x] = qRgb(c(qRed(row[x])), c(qGreen(row[x])), c(qBlue(row[x])));
+    }
+  }
+  const QString jpg =
+      writePage(dir, QStringLiteral("桌上的标签.jpg"), encodedImage(photo, "JPEG", 85));
+  const QString out = dir.filePath(QStringLiteral("photo.label.json"));
+  const auto run =
+      test::runCli({QStringLiteral("import"), QStringLiteral("photo"), jpg,
+                    QStringLiteral("--width"), QStringLiteral("60"), QStringLiteral("--height"),
+                    QStringLiteral("40"), QStringLiteral("-o"), out});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QJsonObject result = readTemplate(out);
+  EXPECT_EQ(result[QStringLiteral("name")].toString(), QStringLiteral("桌上的标签"));
+  EXPECT_DOUBLE_EQ(result[QStringLiteral("label")][QStringLiteral("heightMm")].toDouble(), 40);
+  bool code = false, box = false, lot = false;
+  for (const auto& value : result[QStringLiteral("elements")].toArray()) {
+    const QJsonObject e = value.toObject();
+    const QString type = e[QStringLiteral("type")].toString();
+    const double x = e[QStringLiteral("x")].toDouble();
+    const double y = e[QStringLiteral("y")].toDouble();
+    if (type == u"barcode" && e[QStringLiteral("kind")].toString() == u"code128") {
+      code = true;
+      EXPECT_NEAR(x, 8, 1.5);
+      EXPECT_NEAR(y, 17, 1.5);
+    }
+    if (type == u"rect") {
+      box = true;
+      EXPECT_NEAR(x, 3, 1.0);
+      EXPECT_NEAR(e[QStringLiteral("w")].toDouble(), 54, 1.5);
+    }
+    if (type == u"text" &&
+        e[QStringLiteral("text")].toString().startsWith(QStringLiteral("批号"))) {
+      lot = true;
+      EXPECT_NEAR(x, 4, 1.5);
+      EXPECT_NEAR(e[QStringLiteral("fontSize")].toDouble(), 14, 3);
+    }
+  }
+  EXPECT_TRUE(code) << run.err.toStdString();
+  EXPECT_TRUE(box) << run.err.toStdString();
+  EXPECT_TRUE(lot) << run.err.toStdString();
+  const QJsonObject defaults = result[QStringLiteral("variableDefaults")].toObject();
+  EXPECT_EQ(defaults[QStringLiteral("条码")].toString(), QStringLiteral("KESTREL-42"));
+  EXPECT_EQ(defaults[QStringLiteral("批号")].toString(), QStringLiteral("20261021A"));
 }
 
 }  // namespace

@@ -17,16 +17,17 @@ using import::ImportPage;
 
 namespace {
 
-import::ImportText text(const QString& s, double x, double y, double fontSize = 10,
-                        double w = 0){import::ImportText t;
-t.text = s;
-t.x = x;
-t.y = y;
-t.fontSize = fontSize;
-t.h = fontSize * 25.4 / 72 * 1.2;
-t.w = w > 0 ? w : fontSize * 25.4 / 72 * 0.6 * double(s.size());
-return t;
-}  // namespace
+auto text(const QString& s, double x, double y, double fontSize = 10, double w = 0)
+    -> import::ImportText {
+  import::ImportText t;
+  t.text = s;
+  t.x = x;
+  t.y = y;
+  t.fontSize = fontSize;
+  t.h = fontSize * 25.4 / 72 * 1.2;
+  t.w = w > 0 ? w : fontSize * 25.4 / 72 * 0.6 * double(s.size());
+  return t;
+}
 
 ImportPage page(double w = 100, double h = 60) {
   ImportPage p;

@@ -28,13 +28,14 @@ namespace {
 
 constexpr double kMm = 25.4 / 72;
 
-import::ImportPage analyze(const QByteArray& pdf){auto doc = import::PdfDocument::open(pdf);
-EXPECT_TRUE(doc.ok()) << doc.error().toStdString();
-if (!doc) return {};
-auto page = doc.value() -> analyzePage(1);
-EXPECT_TRUE(page.ok()) << page.error().toStdString();
-return page ? page.value() : import::ImportPage{};
-}  // namespace
+auto analyze(const QByteArray& pdf) -> import::ImportPage {
+  auto doc = import::PdfDocument::open(pdf);
+  EXPECT_TRUE(doc.ok()) << doc.error().toStdString();
+  if (!doc) return {};
+  auto page = doc.value()->analyzePage(1);
+  EXPECT_TRUE(page.ok()) << page.error().toStdString();
+  return page ? page.value() : import::ImportPage{};
+}
 
 // The dark runs of a code's middle row, as fractions of the bitmap width.
 QList<QPair<double, double>> barRuns(const QImage& image) {
@@ -80,7 +81,7 @@ TEST(PdfImportTest, PathOperatorsWidthsColoursAndInvisibleText) {
       "q 1 0 0 RG 0 0 1 rg 2 w 10 10 50 30 re B Q\n"           // filled and stroked: one box
       "0 0 0 RG 0.5 w 100 100 m 180 100 l S\n"                 // a rule
       "q 2 0 0 2 0 0 cm 1 w 0 0.5 0 RG 50 20 m 90 20 l S Q\n"  // width through the matrix
-      "0.2 0.4 0.6 0.1 k 120 5 60 4 re f\n"                    // CMYK to sRGB
+      "0.2 0.4 0.6 0.1 k 120 5 60 4 re f\n"                    // CMYK to sRGB: a light brown
       "BT /F1 12 Tf 3 Tr 20 130 Td (Hidden) Tj ET\n"           // invisible text
       "BT /F2 10 Tf 20 115 Td (Bold text) Tj ET\n";
   const QByteArray resources =
@@ -98,9 +99,15 @@ TEST(PdfImportTest, PathOperatorsWidthsColoursAndInvisibleText) {
   ASSERT_TRUE(box.stroke.has_value());
   EXPECT_EQ(box.stroke->color, QStringLiteral("#ff0000"));
   EXPECT_NEAR(box.stroke->width, 2 * kMm, 0.01);
+  // C 0.2, M 0.4, Y 0.6, K 0.1 is (1 − c)(1 − k) per channel, about (184, 138, 92), before the
+  // colour management nudges it.
   const QColor cmyk(page.rects[1].fill.value_or(QString()));
-  EXPECT_TRUE(cmyk.isValid());
-  EXPECT_GT(cmyk.blue(), cmyk.red());  // a blue-ish CMYK colour
+  ASSERT_TRUE(cmyk.isValid());
+  EXPECT_NEAR(cmyk.red(), 184, 20);
+  EXPECT_NEAR(cmyk.green(), 138, 20);
+  EXPECT_NEAR(cmyk.blue(), 92, 20);
+  EXPECT_GT(cmyk.red(), cmyk.green());
+  EXPECT_GT(cmyk.green(), cmyk.blue());
 
   ASSERT_EQ(page.segs.size(), 2);
   EXPECT_TRUE(near(page.segs[0].y1, 50 * kMm) && near(page.segs[0].x1, 100 * kMm));
@@ -193,21 +200,33 @@ TEST(PdfImportTest, QrCodeDrawnAsModulesDecodes) {
   code.kind = QStringLiteral("qrcode");
   const QImage qr =
       render::renderCode(code, QStringLiteral("https://example.com/x"), 20, 20, 600, {}).image;
-  // Module size from the finder pattern: seven modules wide.
-  const int y0 = 1;
-  int run = 0;
+  // The code's dark box (the bitmap may hold margins), and the module size from the top-left
+  // finder pattern, seven modules wide.
   const auto dark = [&qr](int x, int y) {
     const QRgb p = qr.pixel(x, y);
     return qAlpha(p) > 128 && qGray(p) < 128;
   };
-  while (run < qr.width() && dark(run, y0)) ++run;
+  int left = qr.width(), top = qr.height(), right = -1;
+  for (int y = 0; y < qr.height(); ++y)
+    for (int x = 0; x < qr.width(); ++x)
+      if (dark(x, y)) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(right, 0);
+  int run = 0;
+  while (left + run < qr.width() && dark(left + run, top + 1)) ++run;
+  ASSERT_GT(run, 6);
   const double module = run / 7.0;
-  const int count = int(std::lround(qr.width() / module));
+  const int count = int(std::lround((right - left + 1) / module));
+  ASSERT_GT(count, 20);
+  ASSERT_LT(count, 60);
   QByteArray content = "0 0 0 rg\n";
   const double cell = 2.5;  // pt
   for (int r = 0; r < count; ++r)
     for (int c = 0; c < count; ++c) {
-      if (dark(int((c + 0.5) * module), int((r + 0.5) * module)))
+      if (dark(left + int((c + 0.5) * module), top + int((r + 0.5) * module)))
         content += QByteArray::number(50 + c * cell) + " " +
                    QByteArray::number(250 - (r + 1) * cell) + " " + QByteArray::number(cell) + " " +
                    QByteArray::number(cell) + " re f\n";
@@ -312,6 +331,13 @@ TEST(PdfImportTest, UnreadableFilesAndCancel) {
   ASSERT_FALSE(cancelled.ok());
   EXPECT_TRUE(cancelled.error().startsWith(QStringLiteral("解析失败：")));
   EXPECT_FALSE(doc.value()->analyzePage(2).ok());
+
+  // A page without size fails instead of taking a default size.
+  auto flat = import::PdfDocument::open(handWrittenPdf(0, 0, "0 0 0 RG 10 10 m 100 10 l S\n"));
+  ASSERT_TRUE(flat.ok()) << flat.error().toStdString();
+  const auto sizeless = flat.value()->analyzePage(1);
+  ASSERT_FALSE(sizeless.ok());
+  EXPECT_EQ(sizeless.error(), QStringLiteral("解析失败：页面尺寸为零或无效"));
 }
 
 TEST(PdfImportTest, QtPaintedLabelImportsInPlace) {
@@ -433,6 +459,8 @@ TEST(PdfImportTest, RunsJoinIntoLines) {
        {QStringLiteral("B"), QStringLiteral("A")}},  // the larger one's centre is higher
       {{item(QStringLiteral("  "), 10, 5), item(QStringLiteral("x  y"), 40, 5)},
        {QStringLiteral("x y")}},
+      // Kangxi radicals some CJK fonts map their ideographs to read as the ideographs.
+      {{item(QStringLiteral("\u2F63产\u2F47期"), 10, 40)}, {QStringLiteral("生产日期")}},
   };
   for (const Case& c : cases) {
     QStringList got;

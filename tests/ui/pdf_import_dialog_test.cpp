@@ -134,13 +134,13 @@ TEST_F(PdfImportDialogTest, ChangingPagesDropsTheOldAnalysis) {
     writer.setPageSize(QPageSize(QSizeF(200, 100), QPageSize::Point));
     writer.setPageMargins({});
     writer.setResolution(72);
+    // Rules as thin filled boxes: Qt writes a pen's line as an outline of eight points, which
+    // is no rectangle.
     QPainter painter(&writer);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawLine(QPointF(10, 50), QPointF(150, 50));
+    painter.fillRect(QRectF(10, 49.5, 140, 1), Qt::black);
     writer.newPage();
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawLine(QPointF(10, 20), QPointF(150, 20));
-    painter.drawLine(QPointF(10, 80), QPointF(150, 80));
+    painter.fillRect(QRectF(10, 19.5, 140, 1), Qt::black);
+    painter.fillRect(QRectF(10, 79.5, 140, 1), Qt::black);
   }
   auto dialog = open(path);
   QSignalSpy spy(dialog.get(), &ui::PdfImportDialog::settled);
@@ -148,7 +148,10 @@ TEST_F(PdfImportDialogTest, ChangingPagesDropsTheOldAnalysis) {
   dialog->pageChoice()->setCurrentIndex(1);  // page 2 before page 1 may have landed
   while (!dialog->result() || dialog->busy()) ASSERT_TRUE(spy.wait(30000));
   EXPECT_EQ(dialog->page()->pageNo, 2);
-  EXPECT_EQ(dialog->result()->counts.line, 2);
+  EXPECT_EQ(dialog->result()->counts.line, 2)
+      << dialog->page()->segs.size() << " segs, " << dialog->page()->rects.size() << " rects, "
+      << dialog->page()->images.size() << " pictures, " << dialog->result()->widthMm << " × "
+      << dialog->result()->heightMm;
 }
 
 TEST_F(PdfImportDialogTest, ScannedPageHandOff) {

@@ -68,12 +68,13 @@ ImportSidePanel::ImportSidePanel(bool pdf, const QString& hint, QWidget* parent)
   showResult(nullptr, nullptr);
 }
 
-import::ConversionOptions ImportSidePanel::options() const {import::ConversionOptions o;
-o.cropToContent = pdf_ && crop_->isChecked();
-o.inferVariables = infer_->isChecked();
-o.mergeBarcodeText = merge_->isChecked();
-return o;
-}  // namespace kestrel::ui
+auto ImportSidePanel::options() const -> import::ConversionOptions {
+  import::ConversionOptions o;
+  o.cropToContent = pdf_ && crop_->isChecked();
+  o.inferVariables = infer_->isChecked();
+  o.mergeBarcodeText = merge_->isChecked();
+  return o;
+}
 
 void ImportSidePanel::setCropToContent(bool on) {
   const QSignalBlocker block(crop_);

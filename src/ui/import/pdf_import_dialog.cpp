@@ -51,7 +51,7 @@ PdfImportDialog::PdfImportDialog(document::DocumentStore& store, host::HostServi
   auto files = services_.files;
   openWatcher_->setFuture(QtConcurrent::run([files, filePath]() -> Opened {
     const auto bytes = files ? files->readFile(filePath) : host::FileAccess().readFile(filePath);
-    if (!bytes) return {nullptr, bytes.error()};
+    if (!bytes) return {nullptr, QStringLiteral("读不了这个 PDF：") + bytes.error()};
     auto doc = import::PdfDocument::open(bytes.value());
     if (!doc) return {nullptr, doc.error()};
     return {doc.value(), {}};
