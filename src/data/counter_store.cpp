@@ -1,6 +1,7 @@
 // Counter positions in the settings store.
 #include "data/counter_store.h"
 
+#include "document/identifiers.h"
 #include "document/template_codec.h"
 
 #include <cmath>
@@ -18,6 +19,23 @@ document::Json mergeCounterStates(host::KeyValueStore& settings, const document:
     for (auto it = updates.begin(); it != updates.end(); ++it) states[it.key()] = it.value();
   settings.set("counters", states);
   return states;
+}
+
+document::Json carriedCounterStates(const document::LabelTemplate& before,
+                                    const document::LabelTemplate& after,
+                                    const document::Json& states) {
+  document::Json updates = document::Json::object();
+  if (before.counters.size() != after.counters.size() || !states.is_object()) return updates;
+  for (qsizetype i = 0; i < before.counters.size(); ++i) {
+    const std::string oldKey =
+        document::toStd(document::counterStateKey(before.counters[i], before.id));
+    const std::string newKey =
+        document::toStd(document::counterStateKey(after.counters[i], after.id));
+    if (oldKey == newKey) continue;
+    const auto found = states.find(oldKey);
+    if (found != states.end()) updates[newKey] = *found;
+  }
+  return updates;
 }
 
 namespace {
