@@ -157,13 +157,15 @@ TEST_F(AssistantCliTest, HostileRepliesLeaveTheTemplateUnchanged) {
   ASSERT_EQ(flood.out.size(), 501);
   EXPECT_EQ(flood.out[0], u"修改「标题」：忽略不支持的字段 x"_s);
   EXPECT_EQ(flood.out.last(), u"指令超过 500 条，其余 99500 条没有执行"_s);
+  // Compared with the input as read back from its file (the same reading as the output).
+  const document::LabelTemplate original = readTemplate(in);
   const document::LabelTemplate written = readTemplate(out);
-  EXPECT_EQ(written.elements, tpl.elements);
-  EXPECT_EQ(written.label, tpl.label);
-  EXPECT_EQ(written.variableDefaults, tpl.variableDefaults);
-  EXPECT_EQ(written.mapping, tpl.mapping);
-  EXPECT_EQ(written.counters, tpl.counters);
-  EXPECT_EQ(written.name, tpl.name);
+  EXPECT_EQ(written.elements, original.elements);
+  EXPECT_EQ(written.label, original.label);
+  EXPECT_EQ(written.variableDefaults, original.variableDefaults);
+  EXPECT_EQ(written.mapping, original.mapping);
+  EXPECT_EQ(written.counters, original.counters);
+  EXPECT_EQ(written.name, original.name);
 }
 
 TEST_F(AssistantCliTest, ACounterRenamedAfterPrintingContinuesItsNumbers) {
@@ -223,12 +225,13 @@ TEST_F(AssistantCliTest, AnEditEndToEndSendsTheSystemMessageAndNoPicture) {
   EXPECT_EQ(sent.find("iVBORw0KGgo"), std::string::npos);
   EXPECT_EQ(sent.find("data:image"), std::string::npos);
 
-  // Only the intended element changed.
+  // Only the intended element changed (compared with the input read back from its file).
+  const document::LabelTemplate original = readTemplate(in);
   document::LabelTemplate written = readTemplate(out);
-  ASSERT_EQ(written.elements.size(), tpl.elements.size());
-  for (qsizetype i = 1; i < tpl.elements.size(); ++i)
-    EXPECT_EQ(written.elements[i], tpl.elements[i]) << i;
-  document::LabelElement expected = tpl.elements[0];
+  ASSERT_EQ(written.elements.size(), original.elements.size());
+  for (qsizetype i = 1; i < original.elements.size(); ++i)
+    EXPECT_EQ(written.elements[i], original.elements[i]) << i;
+  document::LabelElement expected = original.elements[0];
   expected.text()->fontSize = 14;
   expected.text()->bold = true;
   EXPECT_EQ(written.elements[0], expected);
