@@ -1,5 +1,6 @@
 // The "assistant" sub-command: the model-service connection settings and their test. The key is
 // read from standard input only (--key-stdin), never from the command line, and never printed.
+#include "cli/cli_assistant_label.h"
 #include "cli/cli_common.h"
 #include "cli/cli_registry.h"
 
@@ -20,7 +21,11 @@ int usage() {
   return failWith(
       QStringLiteral("usage: kestrel-cli assistant settings [--preset P] [--base-url U] "
                      "[--model M] [--key-stdin]\n"
-                     "       kestrel-cli assistant test"),
+                     "       kestrel-cli assistant test\n"
+                     "       kestrel-cli assistant apply TEMPLATE REPLY.json -o OUT\n"
+                     "       kestrel-cli assistant edit TEMPLATE \"INSTRUCTION\" -o OUT\n"
+                     "       kestrel-cli assistant names TEMPLATE [--apply -o OUT]\n"
+                     "       kestrel-cli assistant formula TEMPLATE \"DESCRIPTION\""),
       2);
 }
 
@@ -106,6 +111,10 @@ int runAssistantCli(const QStringList& args) {
   const QString command = args.first();
   if (command == QStringLiteral("settings")) return runSettings(args.mid(1));
   if (command == QStringLiteral("test") && args.size() == 1) return runTest();
+  if (command == QStringLiteral("apply")) return runAssistantApply(args.mid(1));
+  if (command == QStringLiteral("edit")) return runAssistantEdit(args.mid(1));
+  if (command == QStringLiteral("names")) return runAssistantNames(args.mid(1));
+  if (command == QStringLiteral("formula")) return runAssistantFormula(args.mid(1));
   return usage();
 }
 
@@ -114,7 +123,17 @@ const CliRegistration registration(
     "assistant settings [--preset P] [--base-url U] [--model M] [--key-stdin]\n"
     "                                         show or change the model-service connection\n"
     "                                         (the key is read from standard input)\n"
-    "assistant test                           test the saved connection",
+    "assistant test                           test the saved connection\n"
+    "assistant apply TEMPLATE REPLY.json -o OUT\n"
+    "                                         apply a model reply {\"ops\":[...],\"note\":...} "
+    "without\n"
+    "                                         a model: change lines, then skipped lines\n"
+    "assistant edit TEMPLATE \"INSTRUCTION\" -o OUT\n"
+    "                                         edit the label by one instruction (model service)\n"
+    "assistant names TEMPLATE [--apply -o OUT]\n"
+    "                                         propose meaningful variable names; --apply renames\n"
+    "assistant formula TEMPLATE \"DESCRIPTION\"\n"
+    "                                         draft a calculated-field formula from a sentence",
     runAssistantCli);
 
 }  // namespace

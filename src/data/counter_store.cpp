@@ -21,6 +21,23 @@ document::Json mergeCounterStates(host::KeyValueStore& settings, const document:
   return states;
 }
 
+document::Json carriedCounterStates(const document::LabelTemplate& before,
+                                    const document::LabelTemplate& after,
+                                    const document::Json& states) {
+  document::Json updates = document::Json::object();
+  if (before.counters.size() != after.counters.size() || !states.is_object()) return updates;
+  for (qsizetype i = 0; i < before.counters.size(); ++i) {
+    const std::string oldKey =
+        document::toStd(document::counterStateKey(before.counters[i], before.id));
+    const std::string newKey =
+        document::toStd(document::counterStateKey(after.counters[i], after.id));
+    if (oldKey == newKey) continue;
+    const auto found = states.find(oldKey);
+    if (found != states.end()) updates[newKey] = *found;
+  }
+  return updates;
+}
+
 namespace {
 
 bool readablePosition(const document::Json& record) {

@@ -15,6 +15,14 @@ document::Json readCounterStates(const host::KeyValueStore& settings);
 // returns it.
 document::Json mergeCounterStates(host::KeyValueStore& settings, const document::Json& updates);
 
+// The positions a rewrite of the template must carry: when a counter keeps its place in the
+// list but gets another state key (a rename), its stored position is copied to the new key so
+// its numbers neither restart nor repeat. The old key stays, so undoing the rename finds its
+// position too. A rewrite that adds or removes counters carries nothing.
+document::Json carriedCounterStates(const document::LabelTemplate& before,
+                                    const document::LabelTemplate& after,
+                                    const document::Json& states);
+
 // Moves every stored position of the template's counters that cannot be read (not an object
 // with a finite number `next`) to the key "<key>.unreadable" and writes the map back, so the
 // damaged record is kept and the counter's restart at its start value is said, never silent.

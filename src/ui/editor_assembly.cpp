@@ -4,6 +4,7 @@
 #include "host/key_value_store.h"
 #include "print/print_history.h"
 #include "ui/assistant/assistant_dialog.h"
+#include "ui/assistant/formula_assist_box.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/editor_keys.h"
 #include "ui/data/counter_editor_dialog.h"
@@ -89,13 +90,32 @@ void assembleEditor(MainWindow& window, const host::HostServices& services,
                        emit events.statusMessage(document::openedMessage(*name));
                    });
 
-  window.setCommandEnabled(MainWindow::LaterCommand::Assistant, commands.contains("llm_chat"));
-  QObject::connect(
-      &window, &MainWindow::assistantRequested, &window, [&window, services, &commands] {
-        commitPendingEdit();
-        AssistantDialog dialog(commands, services.stores, QStringLiteral("ai-edit"), &window);
-        dialog.exec();
-      });
+  const bool assistantOffered = commands.contains("llm_chat");
+  window.setCommandEnabled(MainWindow::LaterCommand::Assistant, assistantOffered);
+  data->setAssistantAvailable(assistantOffered);
+  const auto openAssistant = [&window, &store, &events, services, &commands](const QString& tab) {
+    commitPendingEdit();
+    AssistantDialog dialog(
+        commands, services.stores, tab, store,
+        [&events](const QString& text) { emit events.statusMessage(text); }, &window);
+    dialog.exec();
+  };
+  QObject::connect(&window, &MainWindow::assistantRequested, &window,
+                   [openAssistant] { openAssistant(QStringLiteral("ai-edit")); });
+  QObject::connect(data, &DataPanel::assistantNamingRequested, &window,
+                   [openAssistant] { openAssistant(QStringLiteral("ai-names")); });
+  if (assistantOffered) {
+    QObject::connect(data, &DataPanel::formulaEditorOpened, &window,
+                     [&store, services, &commands, openAssistant](FormulaEditorDialog* editor) {
+                       auto* box = new FormulaAssistBox(commands, services.stores, store, *editor);
+                       editor->setAssistBox(box);
+                       QObject::connect(box, &FormulaAssistBox::settingsRequested, box,
+                                        [box, openAssistant] {
+                                          openAssistant(QStringLiteral("ai-settings"));
+                                          box->reloadSettings();
+                                        });
+                     });
+  }
 
   // Print history: one store file shared with every job and with kestrel-cli.
   std::shared_ptr<const print::PrintHistory> history;

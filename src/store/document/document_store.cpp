@@ -2,6 +2,7 @@
 #include "document/document_store.h"
 
 #include "data/column_matching.h"
+#include "data/counter_store.h"
 #include "data/data_variables.h"
 #include "data/master_detail.h"
 #include "data/variable_rename.h"
@@ -102,7 +103,10 @@ void DocumentStore::replaceTemplate(const LabelTemplate& tpl) {
   LabelTemplate next = tpl;
   next.id = template_.id;
   next.createdAt = template_.createdAt;
+  const LabelTemplate before = template_;
   applyEdit(next, true, Finish::Commit);
+  // The assistant may rename a counter along with everything else.
+  carryCounterStates(before, template_);
 }
 
 void DocumentStore::undo() {
@@ -201,17 +205,8 @@ void DocumentStore::renameVariables(const QList<QPair<QString, QString>>& pairs)
 // of its new name (the old key stays, so undoing the rename finds its position too). A rename
 // keeps the counters' order, so counters are paired by position.
 void DocumentStore::carryCounterStates(const LabelTemplate& before, const LabelTemplate& after) {
-  if (before.counters.size() != after.counters.size()) return;
-  Json updates = Json::object();
-  for (qsizetype i = 0; i < before.counters.size(); ++i) {
-    const QString oldKey = counterStateKey(before.counters[i], before.id);
-    const QString newKey = counterStateKey(after.counters[i], after.id);
-    if (oldKey == newKey) continue;
-    const auto found = counterStates_.find(oldKey.toStdString());
-    if (found == counterStates_.end()) continue;
-    updates[newKey.toStdString()] = *found;
-  }
-  commitCounterStates(updates);
+  const Json updates = data::carriedCounterStates(before, after, counterStates_);
+  if (!updates.empty()) commitCounterStates(updates);
 }
 
 void DocumentStore::setFormula(const Formula& formula, const QString& previousName) {

@@ -2,6 +2,8 @@
 #include "ui/assistant/assistant_dialog.h"
 
 #include "ui/assistant/connection_tab.h"
+#include "ui/assistant/edit_tab.h"
+#include "ui/assistant/names_tab.h"
 
 #include <QFutureWatcher>
 #include <QLabel>
@@ -35,7 +37,8 @@ std::shared_ptr<host::SecretStore> programSecretStore(const QString& storeFolder
 
 AssistantDialog::AssistantDialog(const host::CommandTable& commands,
                                  std::shared_ptr<host::StoreRegistry> stores, const QString& tab,
-                                 QWidget* parent)
+                                 document::DocumentStore& store,
+                                 std::function<void(const QString&)> statusMessage, QWidget* parent)
     : QDialog(parent), commands_(commands) {
   setObjectName(QStringLiteral("assistantDialog"));
   setWindowTitle(QStringLiteral("AI 助手"));
@@ -55,6 +58,14 @@ AssistantDialog::AssistantDialog(const host::CommandTable& commands,
   settingsHolder->setObjectName(QStringLiteral("settingsHolder"));
   new QVBoxLayout(settingsHolder);
   tabs_->addTab(settingsHolder, QString());
+  edit_ = new EditTab(commands_, store, statusMessage, editStack_);
+  editStack_->addWidget(edit_);
+  names_ = new NamesTab(commands_, store, statusMessage, namesStack_);
+  namesStack_->addWidget(names_);
+  // The conversation lasts only while its tab is shown.
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index != 0) edit_->clearRounds();
+  });
   const int index = tab == QStringLiteral("ai-names")      ? 1
                     : tab == QStringLiteral("ai-settings") ? 2
                                                            : 0;
@@ -116,6 +127,8 @@ QWidget* AssistantDialog::featureTab(QStackedWidget** stack, const QString& name
 
 void AssistantDialog::applySettings(const assistant::ConnectionSettings& settings) {
   settings_ = settings;
+  edit_->setSettings(settings);
+  names_->setSettings(settings);
   updateTabs();
 }
 

@@ -9,23 +9,36 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
 class QStackedWidget;
 class QTabWidget;
 
+namespace kestrel::document {
+class DocumentStore;
+}
+
 namespace kestrel::ui {
 
 class ConnectionTab;
+class EditTab;
+class NamesTab;
 
 class AssistantDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // `tab` is the store's `dialog` field: "ai-edit", "ai-names" or "ai-settings".
+  // `tab` is the store's `dialog` field: "ai-edit", "ai-names" or "ai-settings". The edit and
+  // naming tabs change `store`'s document; `statusMessage` reaches the main window's status bar.
   AssistantDialog(const host::CommandTable& commands, std::shared_ptr<host::StoreRegistry> stores,
-                  const QString& tab, QWidget* parent = nullptr);
+                  const QString& tab, document::DocumentStore& store,
+                  std::function<void(const QString&)> statusMessage, QWidget* parent = nullptr);
+
+  EditTab* editTab() const { return edit_; }
+  NamesTab* namesTab() const { return names_; }
+  QTabWidget* tabs() const { return tabs_; }
 
   bool settingsLoaded() const { return loaded_; }
   assistant::ConnectionSettings settings() const { return settings_; }
@@ -47,6 +60,8 @@ class AssistantDialog : public QDialog {
   QStackedWidget* editStack_ = nullptr;
   QStackedWidget* namesStack_ = nullptr;
   ConnectionTab* connection_ = nullptr;
+  EditTab* edit_ = nullptr;
+  NamesTab* names_ = nullptr;
 };
 
 // The secret store of this program: the system's credential store, or the private file in the

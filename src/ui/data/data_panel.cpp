@@ -186,6 +186,7 @@ FormulaEditorDialog* DataPanel::openFormulaEditor(const QString& name) {
   }
   formulaEditor_ = new FormulaEditorDialog(store_, messages_, name, window());
   formulaEditor_->setAttribute(Qt::WA_DeleteOnClose);
+  emit formulaEditorOpened(formulaEditor_);
   formulaEditor_->open();
   return formulaEditor_;
 }

@@ -56,6 +56,8 @@ class DataPanel : public QWidget {
  signals:
   // "AI 命名": the assistant window should open on its naming tab.
   void assistantNamingRequested();
+  // A calculated-field editor was made and is about to open (the window adds its assistant).
+  void formulaEditorOpened(FormulaEditorDialog* editor);
   // The tab label changed (data attached, detached or a different row count).
   void tabTitleChanged(const QString& title);
   // A background import ended (successfully or not).

@@ -66,6 +66,9 @@ FormulaEditorDialog::FormulaEditorDialog(document::DocumentStore& store,
   form->addWidget(name_);
   nameProblem_ = makeNote(QStringLiteral("fieldNameProblem"), QStringLiteral("error"), this);
   form->addWidget(nameProblem_);
+  assistSlot_ = new QVBoxLayout;
+  assistSlot_->setContentsMargins(0, 0, 0, 0);
+  form->addLayout(assistSlot_);
 
   form->addWidget(caption(messages_(u"fe.exprLabel"), this));
   expression_ = new QPlainTextEdit(this);
@@ -147,6 +150,23 @@ FormulaEditorDialog::FormulaEditorDialog(document::DocumentStore& store,
   connect(expression_, &QPlainTextEdit::textChanged, this, &FormulaEditorDialog::updateState);
   updateState();
   setMinimumHeight(560);
+}
+
+void FormulaEditorDialog::setAssistBox(QWidget* box) {
+  box->setParent(this);
+  assistSlot_->addWidget(box);
+}
+
+QString FormulaEditorDialog::fieldNameText() const {
+  return name_->text();
+}
+
+void FormulaEditorDialog::setFieldNameText(const QString& name) {
+  name_->setText(name);
+}
+
+void FormulaEditorDialog::setExpressionText(const QString& expression) {
+  expression_->setPlainText(expression);
 }
 
 QString FormulaEditorDialog::cleanedName() const {

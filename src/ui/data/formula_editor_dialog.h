@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kestrel::ui {
 
@@ -32,6 +33,14 @@ class FormulaEditorDialog : public QDialog {
 
   bool isNewField() const { return !original_.has_value(); }
   bool canSave() const;
+
+  // For the formula assistant: its box goes above the formula, and an answer fills the
+  // formula and, when it is still empty, the name.
+  void setAssistBox(QWidget* box);
+  QString editedFieldName() const { return original_ ? original_->name : QString(); }
+  QString fieldNameText() const;
+  void setFieldNameText(const QString& name);
+  void setExpressionText(const QString& expression);
 
  signals:
   // After the store took the field; `name` is its (cleaned) name.
@@ -55,6 +64,7 @@ class FormulaEditorDialog : public QDialog {
 
   QLineEdit* name_;
   QLabel* nameProblem_;
+  QVBoxLayout* assistSlot_;
   QPlainTextEdit* expression_;
   QLabel* resultCaption_;
   QLabel* result_;
