@@ -5,6 +5,7 @@
 #   - "kestrel-raw" (the default destination): a raw queue whose device is a small backend that
 #     stores every job's bytes as a file in the sink folder, so tests can read them back;
 #   - "kestrel-paused": the same kind of raw queue, stopped ("paused");
+#   - "kestrel-fail": a raw queue whose backend fails every job, which the scheduler aborts;
 #   - "kestrel-ipp": an IPP Everywhere queue in front of an ippeveprinter simulation that keeps
 #     a copy of the PWG raster of every job it receives;
 #   - "kestrel-label": a label printer simulation (203 dpi, 4x6 in default, custom sizes from
@@ -86,6 +87,16 @@ mv "\$out.part" "\$out"
 exit 0
 SINK
   chmod 0755 "$RUN/bin/backend/kestrelsink"
+  # A printer that takes the job and then fails: the scheduler aborts the job with the
+  # backend's message (ErrorPolicy abort-job below).
+  cat >"$RUN/bin/backend/kestrelfail" <<'FAIL'
+#!/bin/sh
+if [ $# -eq 0 ]; then echo 'direct kestrelfail "Unknown" "Kestrel failing printer"'; exit 0; fi
+if [ -n "$6" ]; then cat "$6" >/dev/null; else cat >/dev/null; fi
+echo "ERROR: 打印头过热，作业已中止" >&2
+exit 1
+FAIL
+  chmod 0755 "$RUN/bin/backend/kestrelfail"
   chown -R lp:lp "$RUN/spool" "$RUN/cache" "$RUN/state" "$RUN/log" "$RUN/sink" 2>/dev/null || true
   chmod 0777 "$RUN/sink"
 
@@ -197,6 +208,7 @@ ATTRS
   lpadmin -p kestrel-raw -E -v kestrelsink:/raw -D "Kestrel raw sink" -L "test bench"
   lpadmin -p kestrel-paused -E -v kestrelsink:/paused
   cupsdisable kestrel-paused
+  lpadmin -p kestrel-fail -E -v kestrelfail:/fail
   lpadmin -p kestrel-file -E -v file:///dev/null
   lpadmin -p kestrel-ipp -E -v "ipp://localhost:$IPP_PORT/ipp/print" -m everywhere
   wait_for 30 sh -c "lpoptions -p kestrel-ipp | grep -q 'IPP Everywhere'"
@@ -235,6 +247,7 @@ KESTREL_TEST_CUPS_RUN=$RUN
 KESTREL_TEST_RAW_QUEUE=kestrel-raw
 KESTREL_TEST_RAW_SINK=$RUN/sink
 KESTREL_TEST_PAUSED_QUEUE=kestrel-paused
+KESTREL_TEST_FAIL_QUEUE=kestrel-fail
 KESTREL_TEST_FILE_QUEUE=kestrel-file
 KESTREL_TEST_IPP_QUEUE=kestrel-ipp
 KESTREL_TEST_IPP_SPOOL=$RUN/ipp-kept

@@ -61,7 +61,7 @@ CounterAssignment assignCounters(const document::LabelTemplate& tpl,
         last = text;
       }
       record.set(kCounterFieldPrefix + counter.name, QString::number(n));
-      if (range.count == 0) range.from = range.to = n;
+      if (range.count == 0) range.first = range.from = range.to = n;
       range.from = std::min(range.from, n);
       range.to = std::max(range.to, n);
       ++range.count;

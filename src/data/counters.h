@@ -15,6 +15,7 @@ qint64 currentCounterPosition(const document::Counter& counter, const QString& t
 
 struct CounterRange {
   QString name;
+  qint64 first = 0;  // the first label's number (a negative step or a reset makes it differ)
   qint64 from = 0;
   qint64 to = 0;
   int count = 0;

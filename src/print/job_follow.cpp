@@ -7,6 +7,9 @@ namespace {
 
 constexpr std::chrono::milliseconds kPollInterval{1000};
 constexpr std::chrono::milliseconds kFollowLimit{90000};
+// The spooler's job status bits: deleted, and printed or complete.
+constexpr qint64 kDeletedBit = 0x100;
+constexpr qint64 kPrintedBits = 0x80 | 0x1000;
 
 QString jsonText(const host::Json& json, const char* key) {
   const auto it = json.find(key);
@@ -44,21 +47,28 @@ FollowVerdict followSpoolerJob(JobContext& ctx, quint32 jobId) {
     if (!answer || !answer.value().is_object()) break;
     const host::Json& job = answer.value();
     const bool found = jsonFlag(job, "found");
-    if (!found || jsonFlag(job, "done")) {
-      show(found ? QStringLiteral("打印机已完成这个作业")
-                 : QStringLiteral("作业已离开打印队列（已送达打印机）"),
-           false, false);
+    if (!found) {
+      show(QStringLiteral("作业已离开打印队列（已送达打印机）"), false, false);
       return verdict;
     }
     const QString words = jsonText(job, "status_text");
     const QString driverText = jsonText(job, "driver_text");
-    if (jsonFlag(job, "error")) {
+    // A job the spooler aborted or that was cancelled is "done" too, but nothing printed: the
+    // error bits are read before the done bits, and a job that was removed without printing is
+    // a failure, not a finished job.
+    const qint64 bits = jsonCount(job, "status");
+    const bool removedUnprinted = (bits & kDeletedBit) != 0 && (bits & kPrintedBits) == 0;
+    if (jsonFlag(job, "error") || removedUnprinted) {
       const QString withDriver =
           driverText.isEmpty() ? words
                                : words + QStringLiteral("（") + driverText + QStringLiteral("）");
       show(QStringLiteral("作业异常：") + withDriver, false, true);
       verdict.failed = true;
       verdict.status = withDriver.isEmpty() ? QStringLiteral("未知") : withDriver;
+      return verdict;
+    }
+    if (jsonFlag(job, "done")) {
+      show(QStringLiteral("打印机已完成这个作业"), false, false);
       return verdict;
     }
     QString line = QStringLiteral("队列中：") + words;

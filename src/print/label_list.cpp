@@ -3,6 +3,8 @@
 
 #include "data/label_row.h"
 #include "data/master_detail.h"
+#include "document/identifiers.h"
+#include "document/template_codec.h"
 
 #include <algorithm>
 
@@ -13,6 +15,34 @@ namespace {
 // slice are kept so any slice can be numbered again without starting from the first label.
 constexpr int kSlice = 256;
 
+// The counter states at the first selected label of a job that prints an earlier job's labels
+// again: each counter stands at the number it gave that job's first label, moved on over the
+// rows that job printed before this selection (resets included).
+document::Json earlierStates(const document::LabelTemplate& tpl, const QList<data::DataRow>& all,
+                             int firstRow, int copies, const EarlierNumbering& earlier,
+                             document::Json states) {
+  for (const document::Counter& c : tpl.counters) {
+    if (c.name.isEmpty()) continue;
+    for (const auto& [name, first] : earlier.firsts) {
+      if (name != c.name) continue;
+      // No "lastKey": the earlier job's first label did not reset, whatever came before it.
+      states[document::toStd(document::counterStateKey(c, tpl.id))] =
+          document::Json{{"next", first}};
+    }
+  }
+  const int from = std::max(1, earlier.firstRow);
+  if (all.isEmpty() || from >= firstRow) return states;
+  const int step = std::max(1, kSlice / copies);
+  for (int row = from; row < firstRow; row += step) {
+    const int count = std::min(step, firstRow - row);
+    const data::CounterAssignment assigned = data::assignCounters(
+        tpl, data::jobRowRecords(all.mid(row - 1, count), copies, row - 1), states);
+    for (auto it = assigned.updates.begin(); it != assigned.updates.end(); ++it)
+      states[it.key()] = it.value();
+  }
+  return states;
+}
+
 }  // namespace
 
 struct LabelList::Data {
@@ -22,6 +52,7 @@ struct LabelList::Data {
   int firstRow = 1;
   int copies = 1;
   bool counters = false;
+  bool earlier = false;               // numbered as an earlier job numbered these labels
   QList<document::Json> sliceStates;  // counter states before each slice
   document::Json updates = document::Json::object();
   QList<data::CounterRange> ranges;
@@ -58,8 +89,9 @@ LabelList::LabelList(const document::LabelTemplate& tpl,
   auto d = std::make_shared<Data>();
   d->tpl = tpl;
   d->copies = std::clamp(selection.copies, 1, 999);
+  QList<data::DataRow> all;
   if (dataset && !dataset->rows.isEmpty()) {
-    const QList<data::DataRow> all = data::mergedRows(*dataset);
+    all = data::mergedRows(*dataset);
     d->dataRows = static_cast<int>(all.size());
     int from = 1, to = d->dataRows;
     if (!selection.allRows) {
@@ -73,9 +105,13 @@ LabelList::LabelList(const document::LabelTemplate& tpl,
   for (const document::Counter& c : tpl.counters)
     if (!c.name.isEmpty()) d->counters = true;
 
+  d->earlier = d->counters && selection.earlier.has_value();
   if (d->counters) {
     // Number the whole list once, slice by slice, carrying the positions forward.
     document::Json states = counterStates.is_object() ? counterStates : document::Json::object();
+    if (d->earlier)
+      states =
+          earlierStates(tpl, all, d->firstRow, d->copies, *selection.earlier, std::move(states));
     const int total = d->labelCount();
     for (int first = 0; first < total; first += kSlice) {
       d->sliceStates.append(states);
@@ -102,6 +138,7 @@ LabelList::LabelList(const document::LabelTemplate& tpl,
         found->count += range.count;
       }
     }
+    if (d->earlier) d->updates = document::Json::object();
   }
   d_ = std::move(d);
 }
@@ -129,6 +166,9 @@ int LabelList::labelCount() const {
 }
 bool LabelList::usesCounters() const {
   return d_->counters;
+}
+bool LabelList::renumbersEarlierJob() const {
+  return d_->earlier;
 }
 const document::Json& LabelList::counterUpdates() const {
   return d_->updates;

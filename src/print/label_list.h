@@ -8,16 +8,27 @@
 #include "data/data_source.h"
 #include "document/label_template.h"
 
+#include <QPair>
+
 #include <memory>
 #include <optional>
 
 namespace kestrel::print {
+
+// Printing labels of an earlier job again (the printer jammed at label 37): where that job's
+// rows began and the number each counter gave its first label, so every label gets the number
+// it had then. Those numbers were used up by that job: nothing is left to commit.
+struct EarlierNumbering {
+  int firstRow = 1;                      // the earlier job's first data row, 1-based
+  QList<QPair<QString, qint64>> firsts;  // counter name, the number of the job's first label
+};
 
 struct LabelSelection {
   int copies = 1;       // 1..999
   bool allRows = true;  // false: rangeFrom..rangeTo
   int rangeFrom = 1;    // 1-based
   int rangeTo = 1;
+  std::optional<EarlierNumbering> earlier;
 };
 
 // One program a ZPL/TSPL job sends: the label's values and the printer's copy count.
@@ -46,6 +57,8 @@ class LabelList {
   QList<data::LabelRowRecord> labels(int first, int count) const;
 
   bool usesCounters() const;
+  // Numbers given as an earlier job gave them (nothing to commit).
+  bool renumbersEarlierJob() const;
   // The pending position updates (settings `counters` records by key) and each counter's range.
   const document::Json& counterUpdates() const;
   const QList<data::CounterRange>& counterRanges() const;

@@ -85,6 +85,7 @@ host::Json toJson(const HistoryRecord& r) {
       starts.push_back({{"name", u8(c.name)}, {"first", c.first}, {"count", c.count}});
     json["counterStarts"] = std::move(starts);
   }
+  if (!r.contentDigest.isEmpty()) json["contentDigest"] = u8(r.contentDigest);
   return json;
 }
 
@@ -126,6 +127,7 @@ HistoryRecord historyRecordFromJson(const host::Json& json) {
       if (!start.name.isEmpty()) r.counterStarts.append(start);
     }
   }
+  r.contentDigest = text(json, "contentDigest");
   return r;
 }
 
@@ -183,7 +185,8 @@ HistoryRecord historyRecordFor(const JobResult& r, const QDateTime& now) {
     record.rowTo = lastRow;
   }
   for (const data::CounterRange& range : r.counterRanges)
-    record.counterStarts.append({range.name, range.from, range.count});
+    record.counterStarts.append({range.name, range.first, range.count});
+  record.contentDigest = r.contentDigest;
   return record;
 }
 

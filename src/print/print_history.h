@@ -52,6 +52,7 @@ struct HistoryRecord {
   int rowFrom = 0;       // the rows printed, 1-based; 0 = no data (one label of defaults)
   int rowTo = 0;
   QList<CounterStart> counterStarts;
+  QString contentDigest;  // of the template and data printed (see jobContentDigest)
 
   bool ok() const { return status == u"ok"; }
 };

@@ -8,6 +8,7 @@
 #include "print/job_flows.h"
 #include "print/print_history.h"
 #include "print/printer_commands.h"
+#include "print/reprint.h"
 #include "render/label_renderer.h"
 
 #include <QDir>
@@ -113,7 +114,8 @@ QString modeOf(const PrintJobRequest& request) {
 JobResult runPrintJob(const PrintJobRequest& request, PrintHost& host, const JobHooks& hooks,
                       JobControl& control, JobClock& clock) {
   const LabelSelection selection{request.settings.copies, request.allRows,
-                                 request.settings.rangeFrom, request.settings.rangeTo};
+                                 request.settings.rangeFrom, request.settings.rangeTo,
+                                 request.earlier};
   JobContext ctx{request, host,
                  hooks,   control,
                  clock,   LabelList(request.tpl, request.dataset, selection, request.counterStates),
@@ -147,6 +149,9 @@ JobResult runPrintJob(const PrintJobRequest& request, PrintHost& host, const Job
       ctx.list.hasData() && request.dataset ? request.dataset->sourceName : QString();
   r.recordLanguage = request.recordLanguage;
   r.templatePath = request.templatePath;
+  r.reprint = request.earlier.has_value();
+  if (hooks.recordHistory && !request.templatePath.isEmpty())
+    r.contentDigest = jobContentDigest(request.tpl, request.dataset);
   ctx.progress(JobPhase::Prepare, 0, r.rows);
 
   if (control.cancelled()) {

@@ -13,6 +13,7 @@
 #include "host/result.h"
 #include "print/command_settings.h"
 #include "print/job_control.h"
+#include "print/label_list.h"
 #include "print/print_host.h"
 #include "print/print_settings.h"
 #include "print/printer_rules.h"
@@ -62,6 +63,9 @@ struct PrintJobRequest {
   // PDF export: false, each label a lossless bitmap at `settings.dpi`; true, the elements
   // drawn as PDF text and shapes (searchable, sharp at any zoom).
   bool pdfVector = false;
+  // Printing labels of an earlier job again: counters give each label its number from then,
+  // and no counter moves.
+  std::optional<EarlierNumbering> earlier;
 };
 
 enum class JobPhase { Prepare, Render, Send };
@@ -127,6 +131,10 @@ struct JobResult {
   int layoutPages = 0;     // pages the labels fill: sheets in sheet layout, else labels
   RecordLanguage recordLanguage = RecordLanguage::Zh;
   QString templatePath;
+  // What the job printed (template and data), to tell later whether the file still holds it;
+  // only for jobs that have a template file and a history to record into.
+  QString contentDigest;
+  bool reprint = false;  // labels of an earlier job printed again with their numbers
 };
 
 // A finished command file, waiting to be saved by whoever started the job.

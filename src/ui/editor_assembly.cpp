@@ -12,6 +12,7 @@
 #include "ui/data/formula_editor_dialog.h"
 #include "ui/editing_keys.h"
 #include "ui/history/history_dialog.h"
+#include "ui/history/reprint_launcher.h"
 #include "ui/import/pdf_import_dialog.h"
 #include "ui/import/photo_import_dialog.h"
 #include "ui/layers/layers_list.h"
@@ -122,10 +123,26 @@ void assembleEditor(MainWindow& window, const host::HostServices& services,
   if (services.stores)
     history = std::make_shared<const print::PrintHistory>(
         print::PrintHistory::inFolder(services.stores->folder()));
+  // Every print dialog, the editor's and a reprint's, follows the language and reaches the
+  // history, where a record's settings can go back into it.
+  auto setupPrintDialog = [&window, services, history](PrintDialog& dialog) {
+    QObject::connect(&window, &MainWindow::languageChanged, &dialog, &PrintDialog::retranslate);
+    QObject::connect(&dialog, &PrintDialog::historyRequested, &dialog,
+                     [&dialog, services, history] {
+                       HistoryDialog records(history, services, true, &dialog);
+                       QObject::connect(&records, &HistoryDialog::applyRequested, &dialog,
+                                        [&dialog](const print::HistoryRecord& record) {
+                                          dialog.applyRecordSettings(record.settings);
+                                        });
+                       records.exec();
+                     });
+  };
+  auto* reprints = new ReprintLauncher(messages, services, commands, setupPrintDialog, &window);
+
   auto historyWindow = std::make_shared<QPointer<HistoryDialog>>();
   window.setCommandEnabled(MainWindow::LaterCommand::History, true);
   QObject::connect(&window, &MainWindow::historyRequested, &window,
-                   [&window, services, history, historyWindow] {
+                   [&window, services, history, historyWindow, reprints] {
                      if (*historyWindow) {
                        (*historyWindow)->reload();
                        (*historyWindow)->raise();
@@ -134,27 +151,22 @@ void assembleEditor(MainWindow& window, const host::HostServices& services,
                      }
                      auto* dialog = new HistoryDialog(history, services, false, &window);
                      dialog->setAttribute(Qt::WA_DeleteOnClose);
+                     QObject::connect(dialog, &HistoryDialog::reprintRequested, dialog,
+                                      [dialog, reprints](const print::HistoryRecord& record) {
+                                        commitPendingEdit();
+                                        reprints->start(record, dialog);
+                                      });
                      *historyWindow = dialog;
                      dialog->show();
                    });
 
-  QObject::connect(
-      &window, &MainWindow::printRequested, &window,
-      [&window, &store, &messages, services, &commands, history] {
-        commitPendingEdit();
-        PrintDialog dialog(store, messages, services, commands, &window);
-        QObject::connect(&window, &MainWindow::languageChanged, &dialog, &PrintDialog::retranslate);
-        QObject::connect(&dialog, &PrintDialog::historyRequested, &dialog,
-                         [&dialog, services, history] {
-                           HistoryDialog records(history, services, true, &dialog);
-                           QObject::connect(&records, &HistoryDialog::applyRequested, &dialog,
-                                            [&dialog](const print::HistoryRecord& record) {
-                                              dialog.applyRecordSettings(record.settings);
-                                            });
-                           records.exec();
-                         });
-        dialog.exec();
-      });
+  QObject::connect(&window, &MainWindow::printRequested, &window,
+                   [&window, &store, &messages, services, &commands, setupPrintDialog] {
+                     commitPendingEdit();
+                     PrintDialog dialog(store, messages, services, commands, &window);
+                     setupPrintDialog(dialog);
+                     dialog.exec();
+                   });
 
   // PDF import: on when the program was built with it, otherwise the button says why not.
   window.setCommandEnabled(MainWindow::LaterCommand::ImportPdf, import::pdfImportBuilt());

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -202,6 +204,58 @@ void TopBar::addStatusArea() {
   addWidget(status_);
 }
 
+void TopBar::resizeEvent(QResizeEvent* event) {
+  fitToWidth();
+  QToolBar::resizeEvent(event);
+}
+
+int TopBar::neededWidth() const {
+  // What the tool bar's own layout needs to show every item: their widths, the spacing between
+  // them, the separators and the bar's margins.
+  int total = 0;
+  int items = 0;
+  for (QAction* a : actions()) {
+    if (!a->isVisible()) continue;
+    if (a->isSeparator()) {
+      total += style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, nullptr, this);
+    } else if (QWidget* widget = widgetForAction(a)) {
+      total += widget->sizeHint().width();
+    }
+    ++items;
+  }
+  if (items > 1 && layout()) total += layout()->spacing() * (items - 1);
+  const QMargins margins = contentsMargins();
+  total += margins.left() + margins.right();
+  total += 2 * (style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, this) +
+                style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, this));
+  return total;
+}
+
+void TopBar::applyCompactLevel(int level) {
+  compact_ = level;
+  brand_->setVisible(level < 1);
+  for (Command command :
+       {Command::InsertText, Command::InsertBarcode, Command::InsertQr, Command::InsertImage,
+        Command::InsertSymbol, Command::InsertLine, Command::InsertRect, Command::InsertEllipse}) {
+    button(command)->setToolButtonStyle(level < 2 ? Qt::ToolButtonTextUnderIcon
+                                                  : Qt::ToolButtonIconOnly);
+  }
+  button(Command::Assistant)
+      ->setToolButtonStyle(level < 2 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+}
+
+void TopBar::fitToWidth() {
+  // A few pixels to spare: the layout rounds each item on its own.
+  constexpr int kSlack = 8;
+  const int available = width() - kSlack;
+  int level = 0;
+  for (; level < kMaxCompactLevel; ++level) {
+    if (compact_ != level) applyCompactLevel(level);
+    if (neededWidth() <= available) break;
+  }
+  if (compact_ != level) applyCompactLevel(level);
+}
+
 QAction* TopBar::action(Command command) const {
   return actions_.value(command);
 }
@@ -232,6 +286,7 @@ void TopBar::retranslate(const text::Messages& messages) {
     button(control.command)->setAccessibleName(spoken);
   }
   showState(state_, messages);
+  fitToWidth();
 }
 
 void TopBar::setAvailable(Command command, bool available, const text::Messages& messages) {

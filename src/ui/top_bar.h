@@ -84,10 +84,24 @@ class TopBar : public QToolBar {
   void showTransient(const QString& text);
   QString transientText() const;
 
+  // How much the bar gives up so that every command stays on it when the window is narrow
+  // (down to the window's minimum width, in either language), never in an overflow menu:
+  // 0 nothing; 1 the brand shows only its mark; 2 the insert buttons and the assistant show
+  // only their glyphs (their names stay in the tool tips and for screen readers).
+  int compactLevel() const { return compact_; }
+  static constexpr int kMaxCompactLevel = 2;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void addBrand();
   void addCommand(Command command);
   void addStatusArea();
+  // The least compact level whose controls fit the bar's width.
+  void fitToWidth();
+  void applyCompactLevel(int level);
+  int neededWidth() const;
 
   QMap<Command, QAction*> actions_;
   QMap<Command, QToolButton*> buttons_;
@@ -96,6 +110,7 @@ class TopBar : public QToolBar {
   QTimer clearTimer_;
   State state_;
   QSet<Command> unavailable_;
+  int compact_ = 0;
 };
 
 }  // namespace kestrel::ui

@@ -130,6 +130,32 @@ TEST_F(HistoryCliCupsTest, RealJobsLeaveRecordsWithEveryField) {
   EXPECT_EQ(list(u"数据不存在"_s)["summary"], "0 条 · 成功 0 次 / 0 张");
 }
 
+// The failing queue takes the job and the scheduler then aborts it: the run fails with the
+// printer's reason, no counter number is used up, and the history keeps the record of the send
+// and the record of how it ended.
+TEST_F(HistoryCliCupsTest, AJobTheSchedulerAbortsIsAFailureWithItsReason) {
+  const QString file = writeTemplate(jobTemplate(true, u"中止"_s), products(2));
+  const QString queue = qEnvironmentVariable("KESTREL_TEST_FAIL_QUEUE", u"kestrel-fail"_s);
+  const Run run = cli({u"print"_s, file, u"--printer"_s, queue, u"--mode"_s, u"zpl"_s});
+  EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+  const host::Json result = run.json();
+  EXPECT_EQ(result["status"], "err");
+  EXPECT_EQ(result["countersCommitted"], false);
+  const QString expected = u"打印机报告作业异常：出错、已取消（打印头过热，作业已中止）"_s;
+  EXPECT_TRUE(QString::fromStdString(result["message"]).startsWith(expected)) << result["message"];
+  EXPECT_TRUE(run.err.contains(expected)) << run.err.toStdString();
+
+  QFile settings(home.filePath(u"Kestrel/Kestrel/settings.json"_s));
+  if (settings.open(QIODevice::ReadOnly))
+    EXPECT_FALSE(settings.readAll().contains("next")) << "a counter moved";
+
+  const host::Json all = list();
+  ASSERT_EQ(all["total"], 2);
+  EXPECT_EQ(all["records"][0]["status"], "err");
+  EXPECT_EQ(all["records"][0]["message"], "作业异常：出错、已取消（打印头过热，作业已中止）");
+  EXPECT_EQ(all["records"][1]["status"], "ok");
+}
+
 TEST_F(HistoryCliTest, ProcessesAddingAtOnceKeepEveryRecord) {
   const QString file = writeTemplate(jobTemplate(false, u"并发"_s), products(2));
   std::vector<std::unique_ptr<QProcess>> running;

@@ -110,7 +110,7 @@ TEST_F(CupsPrintTest, ListsQueuesDefaultFirstWithStatesAndVirtualFlags) {
     byName[record["name"]] = record;
   }
   EXPECT_EQ(names,
-            (std::vector<std::string>{"kestrel-raw", "kestrel-ipp", "kestrel-label",
+            (std::vector<std::string>{"kestrel-raw", "kestrel-fail", "kestrel-ipp", "kestrel-label",
                                       "kestrel-nodefault", "kestrel-paused", "kestrel-file"}));
   const Json& raw = byName["kestrel-raw"];
   EXPECT_EQ(raw["is_default"], true);
@@ -202,6 +202,34 @@ TEST_F(CupsPrintTest, AbortedSessionPrintsNothing) {
   // A cancelled job never reaches the device: the sink has nothing for it.
   EXPECT_FALSE(QFileInfo::exists(
       QDir(env("KESTREL_TEST_RAW_SINK")).filePath(QStringLiteral("job-%1.bin").arg(job))));
+}
+
+// Jobs that end without printing: the failing queue's backend gives up, so the scheduler
+// aborts the job with the backend's message; a job cancelled while it waits on the paused queue
+// reads as cancelled. Both read as done and never as printed.
+TEST_F(CupsPrintTest, AbortedAndCancelledJobsReadAsFailedWithTheReason) {
+  const Json aborted = ok("print_raw", Json{{"printer", "kestrel-fail"},
+                                            {"jobName", "中止"},
+                                            {"dataBase64", u8(encodeBase64("^XA^XZ"))}});
+  const Json failed = waitUntilDone(QStringLiteral("kestrel-fail"), aborted.get<quint32>());
+  EXPECT_EQ(failed["found"], true);
+  EXPECT_EQ(failed["error"], true);
+  EXPECT_EQ(failed["status_text"], "出错、已取消");
+  EXPECT_EQ(failed["driver_text"], "打印头过热，作业已中止");
+  EXPECT_EQ(failed["status"].get<quint32>() & (job_status::kPrinted | job_status::kComplete), 0u);
+
+  const Json waiting = ok("print_raw", Json{{"printer", "kestrel-paused"},
+                                            {"jobName", "取消"},
+                                            {"dataBase64", u8(encodeBase64("^XA^XZ"))}});
+  ASSERT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, "kestrel-paused", int(waiting.get<quint32>()), 0),
+            IPP_STATUS_OK)
+      << cupsLastErrorString();
+  const Json cancelled = waitUntilDone(QStringLiteral("kestrel-paused"), waiting.get<quint32>());
+  EXPECT_EQ(cancelled["status_text"], "已取消");
+  // The scheduler keeps no canceller for a job cancelled while it waited: the words say it all.
+  EXPECT_EQ(cancelled["driver_text"], "");
+  EXPECT_EQ(cancelled["error"], false);
+  EXPECT_EQ(cancelled["status"].get<quint32>() & job_status::kDeleted, job_status::kDeleted);
 }
 
 TEST_F(CupsPrintTest, PausedQueueKeepsTheJobQueued) {

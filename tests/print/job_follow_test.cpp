@@ -93,6 +93,42 @@ TEST_F(JobFollowTest, SpoolerErrorLeavesTheCountersAlone) {
   EXPECT_TRUE(reported[0].message.startsWith(u"已直发 1 张标签指令到「ZT410」"_s));
 }
 
+// A job the spooler threw away is "done" as well, but nothing was printed: aborted (error and
+// deleted) and cancelled (deleted without printed or complete) end as failures with the reason,
+// and only a removed job that printed counts as printed.
+TEST_F(JobFollowTest, AbortedOrCancelledJobsAreFailuresNotDone) {
+  struct Case {
+    JobEntry job;
+    QString status;  // "" for a success
+  };
+  const Case cases[] = {
+      {{job_status::kError | job_status::kDeleted, u"打印头过热，作业已中止"_s, 0, 0},
+       u"出错、已取消（打印头过热，作业已中止）"_s},
+      {{job_status::kDeleted, u"被用户取消"_s, 0, 0}, u"已取消（被用户取消）"_s},
+      {{job_status::kDeleted, {}, 0, 0}, u"已取消"_s},
+      {{job_status::kBlocked, u"printer stopped"_s, 0, 0}, u"队列阻塞（printer stopped）"_s},
+      {{job_status::kDeleted | job_status::kPrinted, {}, 1, 1}, {}},
+  };
+  for (const Case& c : cases) {
+    commits.clear();
+    lines.clear();
+    const JobResult result = run(c.job);
+    if (c.status.isEmpty()) {
+      EXPECT_TRUE(result.ok());
+      EXPECT_EQ(texts().last(), u"打印机已完成这个作业"_s);
+      EXPECT_EQ(commits.size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(result.outcome, JobOutcome::Failed) << c.status.toStdString();
+    EXPECT_EQ(texts().last(), u"作业异常："_s + c.status);
+    EXPECT_TRUE(lines.back().error);
+    EXPECT_TRUE(result.message.startsWith(u"打印机报告作业异常："_s + c.status + u"；"_s))
+        << result.message.toStdString();
+    EXPECT_EQ(result.historyMessage, u"作业异常："_s + c.status);
+    EXPECT_TRUE(commits.empty());
+  }
+}
+
 TEST_F(JobFollowTest, StillQueuedAfterNinetySecondsCountsAsPrinted) {
   const JobResult result = run(JobEntry{job_status::kPrinting, {}, 1, 3});
   EXPECT_TRUE(result.ok());

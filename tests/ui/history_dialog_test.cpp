@@ -5,13 +5,16 @@
 #include "print_dialog_fixture.h"
 
 #include "data/xlsx_reader.h"
+#include "document/document_files.h"
 #include "print/print_history.h"
 #include "ui/history/history_dialog.h"
+#include "ui/history/reprint_launcher.h"
 
 #include <QFile>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 
 namespace kestrel::ui {
@@ -210,6 +213,94 @@ TEST_F(HistoryDialogTest, ApplyHandsTheSettingsBackAndCloses) {
   EXPECT_EQ(dialog->settings().printer, u"TSC TTP-344"_s);
   EXPECT_EQ(labelText("resultLine"),
             u"已套用设置；当时的打印机「ZT410」现在不在列表里，打印机保持不变"_s);
+}
+
+// "从这里重打…": a job printed from a saved template, then rows of it printed again from its
+// record in a print dialog of their own, with the numbers they had; a changed file is said and
+// may be declined, a missing one is said.
+TEST_F(HistoryDialogTest, ReprintFromARecordPrintsTheSameNumbersAgain) {
+  store.setCounter(host::Json{{"name", "序号"}, {"start", 1}, {"step", 1}, {"digits", 3}});
+  const QString path = dir.filePath(u"水果.label.json"_s);
+  ASSERT_TRUE(document::saveTemplateFile(store, *services.files, path).ok());
+  open();
+  click("printButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isJobActive(); }, 20000));
+  ASSERT_TRUE(labelText("resultLine").contains(u"（序号 001～003）"_s));
+  dialog.reset();
+
+  openHistory(false);
+  ASSERT_EQ(history->records().size(), 1);
+  const print::HistoryRecord job = history->records()[0];
+  history->selectRecord(job.id);
+  QPushButton* reprint = part<QPushButton>("historyReprint");
+  ASSERT_TRUE(reprint->isVisibleTo(history.get()));
+  ASSERT_TRUE(reprint->isEnabled());
+
+  ReprintLauncher launcher(messages, services, commands, {}, nullptr);
+  QStringList said;
+  bool answer = false;
+  launcher.confirmChanged = [&](QWidget*, const QString& question) {
+    said << question;
+    return answer;
+  };
+  launcher.tellGone = [&](QWidget*, const QString& text) { said << text; };
+  PrintDialog* again = nullptr;
+  QObject::connect(&launcher, &ReprintLauncher::dialogOpened,
+                   [&](PrintDialog* opened) { again = opened; });
+  QObject::connect(history.get(), &HistoryDialog::reprintRequested,
+                   [&](const print::HistoryRecord& r) { launcher.start(r, history.get()); });
+  QTest::mouseClick(reprint, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return again && again->isLoaded() && !again->isProbing(); }));
+  EXPECT_TRUE(said.isEmpty()) << "the file is the one the job printed";
+  EXPECT_TRUE(again->isReprint());
+  auto* from = again->findChild<QSpinBox*>(u"rangeFrom"_s);
+  auto* copies = again->findChild<QSpinBox*>(u"copies"_s);
+  auto* allRows = again->findChild<QCheckBox*>(u"allRows"_s);
+  ASSERT_TRUE(from && copies && allRows);
+  EXPECT_FALSE(copies->isEnabled());
+  EXPECT_FALSE(allRows->isChecked());
+  EXPECT_FALSE(allRows->isEnabled());
+  EXPECT_EQ(from->minimum(), 1);
+  EXPECT_EQ(from->maximum(), 3);
+  auto* result = again->findChild<QLabel*>(u"resultLine"_s);
+  EXPECT_TRUE(result->text().startsWith(u"重打「"_s)) << result->text().toStdString();
+  // The printer jammed at the second label: rows 2 to 3 again.
+  from->setValue(2);
+  QSignalSpy finished(again, &PrintDialog::jobFinished);
+  QTest::mouseClick(again->findChild<QPushButton*>(u"printButton"_s), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 20000));
+  EXPECT_TRUE(result->text().contains(u"（序号 002～003）"_s)) << result->text().toStdString();
+  // The numbers were the first job's: nothing to commit, so no counter moves.
+  const auto ended = finished[0][0].value<print::JobResult>();
+  EXPECT_TRUE(ended.ok());
+  EXPECT_TRUE(ended.reprint);
+  EXPECT_TRUE(ended.counterUpdates.empty());
+  EXPECT_FALSE(ended.countersCommitted);
+  EXPECT_EQ(history->records().size(), 1);  // read before the reprint; the file has two now
+  EXPECT_EQ(records->records().size(), 2);
+  EXPECT_EQ(records->records()[0].rowFrom, 2);
+  again->close();
+
+  // The file changed since: said, and declining opens nothing.
+  store.setTemplateName(u"水果（新）"_s);
+  ASSERT_TRUE(document::saveTemplateFile(store, *services.files, path).ok());
+  again = nullptr;
+  QSignalSpy declined(&launcher, &ReprintLauncher::declined);
+  launcher.start(job, history.get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return declined.count() == 1; }));
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said[0].startsWith(u"模板文件在这次打印之后改过了："_s + path));
+  EXPECT_EQ(again, nullptr);
+  // Accepting prints from the file as it is now.
+  answer = true;
+  launcher.start(job, history.get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return again != nullptr; }));
+  again->close();
+
+  ASSERT_TRUE(QFile::remove(path));
+  launcher.start(job, history.get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return declined.count() == 2; }));
+  EXPECT_TRUE(said.last().startsWith(u"模板文件已不在："_s + path));
 }
 
 }  // namespace

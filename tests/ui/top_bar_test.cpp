@@ -88,6 +88,39 @@ TEST_F(TopBarTest, ControlsStandInOrderWithTheirTextsInBothLanguages) {
   }
 }
 
+// At the window's minimum size every command is still a button on the bar, in both languages:
+// none falls into the tool bar's overflow menu, the print button included. The bar gives up the
+// brand's name and the insert buttons' words (kept in their tool tips) to make room, and takes
+// them back when the window is wide again.
+TEST_F(TopBarTest, EveryCommandStaysOnTheBarAtTheMinimumSize) {
+  for (auto later : kLaterCommands) window->setCommandEnabled(later, true);
+  TopBar& bar = window->topBar();
+  const QSize first = window->size();
+  for (const auto language : {text::Language::Zh, text::Language::En}) {
+    SCOPED_TRACE(language == text::Language::Zh ? "zh" : "en");
+    window->setLanguage(language);
+    window->resize(window->minimumSize());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.width() <= 1100; }));
+    QCoreApplication::processEvents();
+    const auto* overflow = bar.findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+    EXPECT_TRUE(overflow == nullptr || !overflow->isVisible());
+    for (const auto& c : kControls) {
+      QToolButton* b = button(c.command);
+      SCOPED_TRACE(b->objectName().toStdString());
+      EXPECT_TRUE(b->isVisible());
+      EXPECT_LE(b->geometry().right(), bar.contentsRect().right());
+      EXPECT_FALSE(b->toolTip().isEmpty());
+    }
+    EXPECT_GT(bar.compactLevel(), 0);
+
+    window->resize(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.width() > 1100; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.compactLevel(), 0);
+    EXPECT_EQ(button(Command::InsertText)->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+  }
+}
+
 TEST_F(TopBarTest, InsertButtonsCarryTheirGlyphs) {
   const QPair<Command, const char16_t*> glyphs[] = {
       {Command::InsertText, u"T 文本"},   {Command::InsertBarcode, u"▥ 条码"},

@@ -154,6 +154,17 @@ quint32 jobStatusBits(int state, const QStringList& jobReasons, const QStringLis
   return status;
 }
 
+QString jobEndReason(int state, const QStringList& jobReasons) {
+  if (state != IPP_JSTATE_CANCELED && state != IPP_JSTATE_ABORTED) return {};
+  if (jobReasons.contains(u"job-canceled-by-user"_qs)) return QStringLiteral("被用户取消");
+  if (jobReasons.contains(u"job-canceled-by-operator"_qs) ||
+      jobReasons.contains(u"job-canceled-at-device"_qs))
+    return QStringLiteral("被管理员或打印机取消");
+  if (jobReasons.contains(u"aborted-by-system"_qs) || state == IPP_JSTATE_ABORTED)
+    return QStringLiteral("被打印系统中止");
+  return {};
+}
+
 QStringList keywords(ipp_t* attrs, const char* name) {
   QStringList list;
   ipp_attribute_t* attr = ippFindAttribute(attrs, name, IPP_TAG_ZERO);

@@ -17,6 +17,9 @@ namespace kestrel::host::print::cups {
 
 quint32 printerStatusBits(int state, const QStringList& reasons, bool accepting);
 quint32 jobStatusBits(int state, const QStringList& jobReasons, const QStringList& printerReasons);
+// What the scheduler says about a job that ended without printing, when no message came with
+// it: who cancelled it, or that the system aborted it. "" otherwise.
+QString jobEndReason(int state, const QStringList& jobReasons);
 
 QStringList keywords(ipp_t* attrs, const char* name);
 QString text(ipp_t* attrs, const char* name);

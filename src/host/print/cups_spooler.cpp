@@ -185,10 +185,12 @@ Result<std::optional<JobEntry>> CupsSpooler::findJob(const QString& printer, qui
     return std::optional<JobEntry>();
   }
   JobEntry job;
-  job.status = jobStatusBits(integer(response.get(), "job-state", IPP_JSTATE_PENDING),
-                             keywords(response.get(), "job-state-reasons"),
+  const int state = integer(response.get(), "job-state", IPP_JSTATE_PENDING);
+  const QStringList jobReasons = keywords(response.get(), "job-state-reasons");
+  job.status = jobStatusBits(state, jobReasons,
                              keywords(printerAttrs.value().get(), "printer-state-reasons"));
   job.driverText = text(response.get(), "job-printer-state-message");
+  if (job.driverText.isEmpty()) job.driverText = jobEndReason(state, jobReasons);
   job.pagesPrinted = quint32(std::max(0, integer(response.get(), "job-impressions-completed", 0)));
   job.totalPages = quint32(std::max(0, integer(response.get(), "job-impressions", 0)));
   return std::optional<JobEntry>(job);

@@ -2,6 +2,7 @@
 #include "ui/history/history_dialog.h"
 
 #include "print/history_view.h"
+#include "print/reprint.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -130,7 +131,13 @@ void HistoryDialog::build() {
   applyButton_->setVisible(canApply_);
   removeButton_ = new QPushButton(QStringLiteral("删除这条"), detail);
   removeButton_->setObjectName(QStringLiteral("historyRemove"));
+  reprintButton_ = new QPushButton(QStringLiteral("从这里重打…"), detail);
+  reprintButton_->setObjectName(QStringLiteral("historyReprint"));
+  // Opened from a print dialog the window hands settings back to that dialog; a reprint opens
+  // a print dialog of its own, so it is offered in the window opened from the top bar only.
+  reprintButton_->setVisible(!canApply_);
   auto* detailButtons = new QHBoxLayout;
+  detailButtons->addWidget(reprintButton_);
   detailButtons->addWidget(applyButton_);
   detailButtons->addWidget(removeButton_);
   detailButtons->addStretch(1);
@@ -170,6 +177,10 @@ void HistoryDialog::build() {
     if (!record) return;
     emit applyRequested(*record);
     accept();
+  });
+  connect(reprintButton_, &QPushButton::clicked, this, [this] {
+    const print::HistoryRecord* record = selected();
+    if (record && print::canReprint(*record)) emit reprintRequested(*record);
   });
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -263,6 +274,13 @@ void HistoryDialog::showDetail() {
       text->setStyleSheet(QStringLiteral("color: %1;").arg(record->ok() ? kGood : kWarning));
     detailForm_->addRow(name, text);
   }
+  const bool reprintable = print::canReprint(*record);
+  reprintButton_->setEnabled(reprintable);
+  reprintButton_->setToolTip(
+      reprintable
+          ? QStringLiteral("用当时的模板文件、数据和设置重打其中几行（比如从卡纸的那张起），"
+                           "流水号与当时相同")
+          : QStringLiteral("这次打印的模板没有保存成文件，无法重打"));
   detailStack_->setCurrentIndex(1);
 }
 

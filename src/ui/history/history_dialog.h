@@ -47,6 +47,8 @@ class HistoryDialog : public QDialog {
 
  signals:
   void applyRequested(const kestrel::print::HistoryRecord& record);
+  // "从这里重打…": print some of the record's labels again (the window stays open).
+  void reprintRequested(const kestrel::print::HistoryRecord& record);
   // The records were read (after opening, a removal, clearing).
   void loaded();
   // An export ended; `ok` false with the error text.
@@ -89,6 +91,7 @@ class HistoryDialog : public QDialog {
   QWidget* detailFields_;
   QPushButton* applyButton_;
   QPushButton* removeButton_;
+  QPushButton* reprintButton_;
 };
 
 }  // namespace kestrel::ui

@@ -7,6 +7,7 @@
 #include "host/key_value_store.h"
 #include "print/printer_choice.h"
 #include "print/printer_derived_settings.h"
+#include "print/reprint.h"
 
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -110,11 +111,52 @@ void PrintDialog::applyLoaded(const Loaded& loaded, const QString& requestedPrin
   caps_.reset();
   applyPrinterDerived();
   loaded_ = true;
+  if (reprint_) {
+    applyReprint();
+  } else {
+    startProbe();
+    refreshPrinterList();
+    refreshForm();
+    schedulePreview();
+  }
+  emit loadFinished();
+}
+
+void PrintDialog::setReprint(const print::HistoryRecord& record) {
+  reprint_ = record;
+  if (loaded_) applyReprint();
+}
+
+void PrintDialog::applyReprint() {
+  const print::HistoryRecord& record = *reprint_;
+  const bool listed = print::findPrinter(printers_, record.settings.printer).has_value();
+  const QString printer = settings_.printer;
+  settings_ = record.settings;
+  if (!listed) settings_.printer = printer;
+  settings_.copies = std::clamp(record.copies, 1, 999);
+  const print::ReprintRows rows = print::reprintRows(record);
+  allRows_ = rows.from == 0;
+  settings_.rangeFrom = rows.from > 0 ? rows.from : 1;
+  settings_.rangeTo = rows.from > 0 ? rows.to : 1;
+  caps_.reset();
   startProbe();
   refreshPrinterList();
   refreshForm();
   schedulePreview();
-  emit loadFinished();
+  const QString name = record.templateName;
+  QString note = rows.from > 0
+                     ? messages_(u"printReprintNote",
+                                 {{QStringLiteral("name"), name},
+                                  {QStringLiteral("from"), QString::number(rows.from)},
+                                  {QStringLiteral("to"), QString::number(rows.to)},
+                                  {QStringLiteral("copies"), QString::number(settings_.copies)}})
+                     : messages_(u"printReprintDefaults",
+                                 {{QStringLiteral("name"), name},
+                                  {QStringLiteral("copies"), QString::number(settings_.copies)}});
+  if (!listed && !record.settings.printer.isEmpty())
+    note += QStringLiteral("\n") + messages_(u"printRecordPrinterMissing",
+                                             {{QStringLiteral("name"), record.settings.printer}});
+  showResult(note, true);
 }
 
 void PrintDialog::applyRecordSettings(const print::PrintSettings& stored) {

@@ -19,6 +19,7 @@
 #include "host/command_table.h"
 #include "host/host_services.h"
 #include "print/one_shot_calls.h"
+#include "print/print_history.h"
 #include "print/print_job.h"
 #include "print/print_settings.h"
 #include "print/printer_rules.h"
@@ -71,6 +72,11 @@ class PrintDialog : public QDialog {
   // Takes over the settings of an earlier job (print history) except its row range; its printer
   // only when it is listed now. Says so in the result line.
   void applyRecordSettings(const print::PrintSettings& stored);
+  // Prints labels of the record's job again: its settings and copies, rows chosen inside the
+  // job's rows, counters numbered as they were then (nothing committed). Call before the
+  // opening reads finish; the dialog applies it once they have.
+  void setReprint(const print::HistoryRecord& record);
+  bool isReprint() const { return reprint_.has_value(); }
 
   const print::PrintSettings& settings() const { return settings_; }
   const QList<print::PrinterInfo>& printers() const { return printers_; }
@@ -191,6 +197,8 @@ class PrintDialog : public QDialog {
   bool previewQueued_ = false;
   bool advancedOpen_ = false;
   print::PrintJobRunner* jobs_ = nullptr;
+  std::optional<print::HistoryRecord> reprint_;
+  void applyReprint();
 
   // Widgets.
   QList<QLabel*> fieldLabels_;  // the form's label column

@@ -5,6 +5,7 @@
 #include "print/one_shot_calls.h"
 #include "print/preflight_checks.h"
 #include "print/print_job_runner.h"
+#include "print/reprint.h"
 #include "ui/print/print_texts.h"
 
 #include <QCloseEvent>
@@ -98,6 +99,10 @@ print::PrintJobRequest PrintDialog::jobRequest(print::JobAction action) const {
                                                                       : print::RecordLanguage::Zh;
   request.templatePath = store_.filePath().value_or(QString());
   request.pdfVector = pdfStyleBox_->currentData().toBool();
+  if (reprint_) {
+    request.earlier = print::earlierNumbering(*reprint_);
+    request.templatePath = reprint_->templatePath;
+  }
   return request;
 }
 
@@ -120,7 +125,8 @@ void PrintDialog::startJob(print::JobAction action) {
 
 void PrintDialog::startPrint() {
   if (!printButton_->isEnabled()) return;
-  storeSettings();
+  // A reprint runs with an old job's settings: they do not become the dialog's defaults.
+  if (!reprint_) storeSettings();
   startJob(print::JobAction::Print);
 }
 

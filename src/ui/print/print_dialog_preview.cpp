@@ -7,6 +7,7 @@
 #include "document/sheet_layout.h"
 #include "print/label_list.h"
 #include "print/printer_info.h"
+#include "print/reprint.h"
 #include "render/label_renderer.h"
 #include "ui/sheet/sheet_preview.h"
 
@@ -88,8 +89,9 @@ void PrintDialog::renderPreview() {
 
   // The labels to draw: the first one, or those that land on the first page.
   const int wanted = sheet ? std::min({labels, g.perPage - (start - 1), kMaxSheetLabels}) : 1;
-  const print::LabelSelection selection{settings_.copies, allRows_, settings_.rangeFrom,
-                                        settings_.rangeTo};
+  const print::LabelSelection selection{
+      settings_.copies, allRows_, settings_.rangeFrom, settings_.rangeTo,
+      reprint_ ? std::optional(print::earlierNumbering(*reprint_)) : std::nullopt};
   const std::optional<data::DataSource> dataset = store_.dataset();
   const document::Json counterStates = store_.counterStates();
   auto* watcher = new QFutureWatcher<PreviewResult>(this);

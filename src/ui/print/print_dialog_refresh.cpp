@@ -7,6 +7,7 @@
 #include "print/preflight_checks.h"
 #include "print/printer_choice.h"
 #include "print/printer_info.h"
+#include "print/reprint.h"
 #include "ui/print/print_texts.h"
 #include "ui/sheet/sheet_layout_editor.h"
 
@@ -78,11 +79,21 @@ void PrintDialog::refreshForm() {
     allRowsBox_->setChecked(allRows_);
     allRowsBox_->setText(
         messages_(u"printAllRows", {{QStringLiteral("n"), QString::number(rows)}}));
-    rangeFrom_->setRange(1, std::max(1, rows));
-    rangeTo_->setRange(1, std::max(1, rows));
+    // A reprint chooses among the rows its job printed; its copies make the numbers.
+    int low = 1, high = std::max(1, rows);
+    if (reprint_) {
+      if (const print::ReprintRows job = print::reprintRows(*reprint_); job.from > 0) {
+        high = std::clamp(job.to, 1, high);
+        low = std::clamp(job.from, 1, high);
+      }
+    }
+    rangeFrom_->setRange(low, high);
+    rangeTo_->setRange(low, high);
     rangeFrom_->setValue(settings_.rangeFrom);
     rangeTo_->setValue(settings_.rangeTo);
   }
+  allRowsBox_->setEnabled(!reprint_);
+  copies_->setEnabled(!reprint_);
   rangeRow_->setVisible(!allRows_);
 
   {

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrel::ui {
 
 namespace {
@@ -31,7 +33,11 @@ QString noteStyleSheet(NoteStyle style) {
 QLabel* unitLabel(const QString& unit, QWidget* parent) {
   auto* label = new QLabel(unit, parent);
   label->setStyleSheet(QStringLiteral("color: #6b7280;"));
-  label->setFixedWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("ips")) + 4);
+  // As wide as the widest unit any row shows ("mm" is wider than "ips" in most faces).
+  int widest = 0;
+  for (const char* text : {"mm", "ips", "pt", "dpi", "°"})
+    widest = std::max(widest, label->fontMetrics().horizontalAdvance(QString::fromUtf8(text)));
+  label->setFixedWidth(widest + 4);
   return label;
 }
 

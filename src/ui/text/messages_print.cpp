@@ -89,6 +89,13 @@ constexpr MessageEntry kEntries[] = {
      u"已套用设置；当时的打印机「{name}」现在不在列表里，打印机保持不变",
      u"Settings applied. The printer “{name}” is not in the list now, so the printer was left "
      u"unchanged."},
+    {u"printReprintNote",
+     u"重打「{name}」第 {from}–{to} 行中选定的行（每张 {copies} 份）：流水号与当时相同，不占用新号",
+     u"Printing rows of “{name}” again (rows {from}–{to}, {copies} per row): counters print the "
+     u"numbers they printed then and use no new ones"},
+    {u"printReprintDefaults", u"重打「{name}」（每张 {copies} 份）：流水号与当时相同，不占用新号",
+     u"Printing “{name}” again ({copies} per row): counters print the numbers they printed then "
+     u"and use no new ones"},
     // Advanced section.
     {u"printAdvanced", u"这台打印机的高级设置", u"Advanced settings for this printer"},
     {u"printMonoSwitch", u"驱动输出纯黑白", u"Black-and-white driver output"},
