@@ -14,6 +14,8 @@ inline document::LabelTemplate assistantTemplate() {
   document::LabelTemplate tpl = document::newTemplate(60, 40);
   tpl.id = QStringLiteral("tpl-assist");
   tpl.name = QStringLiteral("产品标签");
+  // Fixed times: two calls must give equal templates however slowly the test runs.
+  tpl.createdAt = tpl.updatedAt = QStringLiteral("2026-01-01T00:00:00.000Z");
   auto add = [&tpl](ElementType type, const char* id, const Json& fields) {
     document::LabelElement e = makeElement(type, fields);
     e.id = QString::fromUtf8(id);
