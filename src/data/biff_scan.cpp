@@ -464,8 +464,9 @@ host::Result<void> validateSheet(const QByteArray& stream, quint32 offset, int x
       continue;
     }
     if (embedded > 0) continue;
-    const auto cellOk = [&](qsizetype minimum, quint32 column) {
-      return d.size() >= minimum && insideSheet(bounds, u16(p), column) && u16(p + 4) < xfCount;
+    // Row, column and format of a cell record, read only once the record is known to hold them.
+    const auto cellOk = [&](qsizetype minimum) {
+      return d.size() >= minimum && insideSheet(bounds, u16(p), u16(p + 2)) && u16(p + 4) < xfCount;
     };
     switch (record.type) {
       case kDimensions:
@@ -476,26 +477,25 @@ host::Result<void> validateSheet(const QByteArray& stream, quint32 offset, int x
           return host::fail(damaged());
         break;
       case kNumber:
-        if (!cellOk(14, u16(p + 2))) return host::fail(damaged());
+        if (!cellOk(14)) return host::fail(damaged());
         break;
       case kRk:
-        if (!cellOk(10, u16(p + 2))) return host::fail(damaged());
+        if (!cellOk(10)) return host::fail(damaged());
         break;
       case kBoolErr:
-        if (!cellOk(8, u16(p + 2))) return host::fail(damaged());
+        if (!cellOk(8)) return host::fail(damaged());
         break;
       case kBlank:
-        if (!cellOk(6, u16(p + 2))) return host::fail(damaged());
+        if (!cellOk(6)) return host::fail(damaged());
         break;
       case kFormula:
-        if (!cellOk(20, u16(p + 2))) return host::fail(damaged());
+        if (!cellOk(20)) return host::fail(damaged());
         break;
       case kLabelSst:
-        if (!cellOk(10, u16(p + 2)) || u32(p + 6) >= sharedStrings) return host::fail(damaged());
+        if (!cellOk(10) || u32(p + 6) >= sharedStrings) return host::fail(damaged());
         break;
       case kLabel:
-        if (!cellOk(9, u16(p + 2)) || !unicodeString(d, 6, false, breaks))
-          return host::fail(damaged());
+        if (!cellOk(9) || !unicodeString(d, 6, false, breaks)) return host::fail(damaged());
         break;
       case kMulRk:
       case kMulBlank: {

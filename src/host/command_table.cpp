@@ -2,6 +2,8 @@
 // the command, and placement on the worker pool or the window's event thread.
 #include "host/command_table.h"
 
+#include "host/json_fields.h"
+
 #include <QCoreApplication>
 #include <QPromise>
 #include <QThread>
@@ -18,33 +20,12 @@ QString fromUtf8(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// What a JSON value is, worded like the type errors of common JSON deserializers so the
-// message reads familiar to whoever debugs a call.
 QString describe(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return QStringLiteral("null");
-    case Json::value_t::boolean:
-      return QStringLiteral("boolean `%1`").arg(fromUtf8(value.dump()));
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return QStringLiteral("integer `%1`").arg(fromUtf8(value.dump()));
-    case Json::value_t::number_float:
-      return QStringLiteral("floating point `%1`").arg(fromUtf8(value.dump()));
-    case Json::value_t::string:
-      return QStringLiteral("string %1").arg(fromUtf8(value.dump()));
-    case Json::value_t::array:
-      return QStringLiteral("sequence");
-    case Json::value_t::object:
-      return QStringLiteral("map");
-    default:
-      return QStringLiteral("unsupported value");
-  }
+  return describeJsonValue(value);
 }
 
 QString invalidType(const Json& value, const char* expected) {
-  return QStringLiteral("invalid type: %1, expected %2")
-      .arg(describe(value), QLatin1StringView(expected));
+  return invalidTypeText(value, expected);
 }
 
 // Converts one present argument; the failure is the fault alone, without key or command.

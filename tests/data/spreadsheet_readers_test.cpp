@@ -224,6 +224,14 @@ TEST(SpreadsheetReaders, TextOfAllCellsTogetherIsBounded) {
   EXPECT_EQ(book.error(), u"工作表「Sheet1」的文字共超过 160 百万字符，无法导入"_s);
 }
 
+// Found by the xls fuzz target: a formula cell record shorter than its fixed part; its column
+// was read before the record's length was checked.
+TEST(SpreadsheetReaders, ACellRecordShorterThanItsFieldsIsRefused) {
+  auto book = readXls(fixtureBytes(u"short_cell_record.xls"_s));
+  ASSERT_FALSE(book);
+  EXPECT_FALSE(book.error().isEmpty());
+}
+
 TEST(SpreadsheetReaders, BadInputEndsInAClearMessage) {
   QByteArray truncatedXls = fixtureBytes(u"products.xls"_s);
   truncatedXls.truncate(truncatedXls.size() / 2);

@@ -2,6 +2,8 @@
 // address and body of the outgoing request.
 #include "host/chat/chat_request.h"
 
+#include "host/json_fields.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -15,36 +17,15 @@ namespace kestrel::host::chat {
 namespace {
 
 QString describe(const Json& value) {
-  const QString dumped = QString::fromStdString(value.dump());
-  switch (value.type()) {
-    case Json::value_t::null:
-      return QStringLiteral("null");
-    case Json::value_t::boolean:
-      return QStringLiteral("boolean `%1`").arg(dumped);
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return QStringLiteral("integer `%1`").arg(dumped);
-    case Json::value_t::number_float:
-      return QStringLiteral("floating point `%1`").arg(dumped);
-    case Json::value_t::string:
-      return QStringLiteral("string %1").arg(dumped);
-    case Json::value_t::array:
-      return QStringLiteral("sequence");
-    case Json::value_t::object:
-      return QStringLiteral("map");
-    default:
-      return QStringLiteral("unsupported value");
-  }
+  return describeJsonValue(value);
 }
 
 Failure invalidType(const Json& value, const char* expected) {
-  return fail(QStringLiteral("invalid type: %1, expected %2")
-                  .arg(describe(value), QLatin1StringView(expected)));
+  return fail(invalidTypeText(value, expected));
 }
 
 Result<QString> readString(const Json& value) {
-  if (!value.is_string()) return invalidType(value, "a string");
-  return QString::fromStdString(value.get<std::string>());
+  return readJsonString(value);
 }
 
 Result<std::vector<ChatMessage>> readMessages(const Json& value) {

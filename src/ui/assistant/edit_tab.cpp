@@ -117,6 +117,7 @@ EditTab::EditTab(const host::CommandTable& commands, document::DocumentStore& st
   sendRow->addWidget(send_);
   roundsLabel_ = new QLabel(this);
   roundsLabel_->setObjectName(QStringLiteral("editRounds"));
+  roundsLabel_->setWordWrap(true);
   roundsLabel_->setStyleSheet(QStringLiteral("color: #8c8c8c;"));
   sendRow->addWidget(roundsLabel_, 1);
   column->addLayout(sendRow);
@@ -208,6 +209,8 @@ void EditTab::clearRounds() {
 void EditTab::updateButtons() {
   send_->setText(busy_ ? QStringLiteral("AI 正在思考…")
                        : QStringLiteral("让 AI 修改（Ctrl+Enter）"));
+  // The label beside it gives way; the button always shows its whole text.
+  send_->setMinimumWidth(send_->sizeHint().width());
   send_->setEnabled(!busy_ && !input_->toPlainText().trimmed().isEmpty());
   roundsLabel_->setText(rounds_.isEmpty()
                             ? QString()
