@@ -10,12 +10,12 @@
 namespace {
 
 QByteArray onePagePdf(double w, double h, const QByteArray& content) {
-  QList<QByteArray> objects{
-      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(w) + " " +
-          QByteArray::number(h) + "] /Contents 4 0 R >>",
-      "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
-          "\nendstream"};
+  QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(w) +
+                                " " + QByteArray::number(h) + "] /Contents 4 0 R >>",
+                            "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" +
+                                content + "\nendstream"};
   QByteArray pdf = "%PDF-1.4\n";
   QList<qsizetype> offsets;
   for (qsizetype i = 0; i < objects.size(); ++i) {

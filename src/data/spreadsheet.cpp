@@ -53,6 +53,16 @@ QString tooMuchTextMessage(const QString& sheet) {
       .arg(SpreadsheetLimits::kMaxSheetChars / (1024 * 1024));
 }
 
+// The used range from the top-left filled cell to the bottom-right one, against the bounds.
+host::Result<void> checkUsedRange(const QString& name, qint64 rowCount, qint64 columnCount,
+                                  qint64 lastRow) {
+  if (rowCount > SpreadsheetLimits::kMaxRows) return host::fail(tooManyRowsMessage(name, lastRow));
+  if (columnCount > SpreadsheetLimits::kMaxColumns) return host::fail(tooManyColumnsMessage(name));
+  if (rowCount * columnCount > SpreadsheetLimits::kMaxCells)
+    return host::fail(tooManyCellsMessage(name));
+  return {};
+}
+
 }  // namespace
 
 host::Result<Worksheet> buildWorksheet(const QString& name, QList<QList<SheetCell>>&& rows) {
@@ -79,10 +89,8 @@ host::Result<Worksheet> buildWorksheet(const QString& name, QList<QList<SheetCel
   if (top < 0) return sheet;
   const qint64 rowCount = qint64(bottom) - top + 1;
   const qint64 columnCount = qint64(right) - left + 1;
-  if (rowCount > SpreadsheetLimits::kMaxRows) return host::fail(tooManyRowsMessage(name, bottom));
-  if (columnCount > SpreadsheetLimits::kMaxColumns) return host::fail(tooManyColumnsMessage(name));
-  if (rowCount * columnCount > SpreadsheetLimits::kMaxCells)
-    return host::fail(tooManyCellsMessage(name));
+  if (auto fits = checkUsedRange(name, rowCount, columnCount, bottom); !fits)
+    return host::fail(fits.error());
 
   sheet.columnCount = int(columnCount);
   sheet.rows.reserve(rowCount);
@@ -117,10 +125,8 @@ host::Result<Worksheet> buildWorksheet(const QString& name, const QList<PlacedCe
 
   const qint64 rowCount = qint64(bottom) - top + 1;
   const qint64 columnCount = qint64(right) - left + 1;
-  if (rowCount > SpreadsheetLimits::kMaxRows) return host::fail(tooManyRowsMessage(name, bottom));
-  if (columnCount > SpreadsheetLimits::kMaxColumns) return host::fail(tooManyColumnsMessage(name));
-  if (rowCount * columnCount > SpreadsheetLimits::kMaxCells)
-    return host::fail(tooManyCellsMessage(name));
+  if (auto fits = checkUsedRange(name, rowCount, columnCount, bottom); !fits)
+    return host::fail(fits.error());
 
   sheet.columnCount = int(columnCount);
   sheet.rows.resize(rowCount);
