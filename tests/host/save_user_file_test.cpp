@@ -186,8 +186,8 @@ TEST_F(SaveUserFileTest, PipeWithoutReaderFailsAtOnceAndStaysAPipe) {
   ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
   // No temporary file left beside it (a pipe is a "system" entry to QDir).
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                       QDir::NoDotAndDotDot),
+  EXPECT_EQ(QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("pipe")});
 }
 
