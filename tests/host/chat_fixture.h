@@ -5,6 +5,7 @@
 #include "host/chat/llm_chat.h"
 #include "host/command_table.h"
 #include "host/json.h"
+#include "host/print_fixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,20 +19,10 @@
 
 namespace kestrel::host::chat::testing {
 
+// The chat server's address and key come with the other test services' variables.
 inline bool loadChatService() {
-  QString path = qEnvironmentVariable("KESTREL_TEST_SERVICES_ENV");
-  if (path.isEmpty()) {
-    path = QDir(QCoreApplication::applicationDirPath())
-               .filePath(QStringLiteral("../test-services.env"));
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  while (!file.atEnd()) {
-    const QByteArray line = file.readLine().trimmed();
-    const qsizetype eq = line.indexOf('=');
-    if (eq > 0) qputenv(line.left(eq).constData(), line.mid(eq + 1));
-  }
-  return !qEnvironmentVariable("KESTREL_TEST_CHAT_URL").isEmpty();
+  return print::testing::loadTestServices() &&
+         !qEnvironmentVariable("KESTREL_TEST_CHAT_URL").isEmpty();
 }
 
 #define KESTREL_REQUIRE_CHAT_SERVICE()                                                   \
