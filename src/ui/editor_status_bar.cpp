@@ -47,6 +47,7 @@ EditorStatusBar::EditorStatusBar(document::DocumentStore& store, const text::Mes
   hint_ = new ElidingLabel(ElidingLabel::Claim::TextWidth, this);
   hint_->setObjectName(QStringLiteral("statusHint"));
   hint_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  hint_->setItemSeparator(QStringLiteral(" · "));
   layout->addWidget(hint_, 1);
   document_->setMaximumWidth(280);
 

@@ -35,8 +35,28 @@ void ElidingLabel::resizeEvent(QResizeEvent* event) {
   refit();
 }
 
+void ElidingLabel::setItemSeparator(const QString& separator) {
+  separator_ = separator;
+  refit();
+}
+
 void ElidingLabel::refit() {
-  setText(fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width()));
+  const int room = contentsRect().width();
+  const QFontMetrics metrics = fontMetrics();
+  if (!separator_.isEmpty() && metrics.horizontalAdvance(full_) > room) {
+    QStringList items = full_.split(separator_);
+    while (items.size() > 1) {
+      items.removeLast();
+      const QString shown = items.join(separator_);
+      if (metrics.horizontalAdvance(shown) <= room) {
+        setText(shown);
+        return;
+      }
+    }
+    setText(QString());  // half an item reads as nonsense; the tool tip keeps the whole text
+    return;
+  }
+  setText(metrics.elidedText(full_, Qt::ElideRight, room));
 }
 
 }  // namespace kestrel::ui

@@ -3,6 +3,7 @@
 #include "main_window_fixture.h"
 
 #include "ui/editor_status_bar.h"
+#include "ui/eliding_label.h"
 #include "ui/left_panel.h"
 
 #include <QTabBar>
@@ -62,6 +63,36 @@ TEST_F(StatusAndTabsTest, StatusBarDescribesTheLabelAndSelection) {
     EXPECT_EQ(status().sizeText(), QString::fromUtf16(c.sheetSize));
   }
   window->setLanguage(text::Language::Zh);
+}
+
+// A narrow centre drops whole habits from the end of the hint instead of cutting one in half, down
+// to showing none. The tool tip always has the whole text.
+TEST(ElidingLabelTest, ItemsGiveWayWhole) {
+  const QString full = QStringLiteral(
+      "Ctrl+wheel zoom · arrow keys nudge · Shift+click multi-select · double-click text");
+  ElidingLabel label(ElidingLabel::Claim::TextWidth);
+  label.setContentsMargins(0, 0, 0, 0);
+  label.setItemSeparator(QStringLiteral(" · "));
+  label.setFullText(full);
+  label.show();
+  const QFontMetrics metrics = label.fontMetrics();
+  const QString two = QStringLiteral("Ctrl+wheel zoom · arrow keys nudge");
+  struct Case {
+    int width;
+    QString shown;
+  };
+  const Case cases[] = {
+      {metrics.horizontalAdvance(full) + 4, full},
+      {metrics.horizontalAdvance(two) + 4, two},
+      {metrics.horizontalAdvance(full) - 4,
+       QStringLiteral("Ctrl+wheel zoom · arrow keys nudge · Shift+click multi-select")},
+      {metrics.horizontalAdvance(QStringLiteral("Ctrl+wheel")), QString()},
+  };
+  for (const Case& c : cases) {
+    label.resize(c.width, 20);
+    EXPECT_EQ(label.text(), c.shown) << c.width;
+    EXPECT_EQ(label.toolTip(), full);
+  }
 }
 
 TEST_F(StatusAndTabsTest, PanelMessagesShowInTheStatusBar) {
