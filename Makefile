@@ -15,7 +15,7 @@ FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS ?= 20
 
 .PHONY: deps configure build run test test-sanitize sanitize-build fuzz bench clean format \
-	test-windows
+	test-windows windows-syntax
 
 deps:
 	bash scripts/deps.sh
@@ -54,6 +54,10 @@ fuzz: sanitize-build
 WINDOWS_DIR ?= $(BUILD_DIR)-windows
 test-windows:
 	bash scripts/test-windows.sh $(WINDOWS_DIR)
+
+# The print service's Qt-facing sources compiled for Windows, syntax only (no MinGW Qt to link).
+windows-syntax:
+	bash scripts/check-windows-syntax.sh
 
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTREL_BUILD_TESTS=OFF -DKESTREL_BUILD_BENCH=ON

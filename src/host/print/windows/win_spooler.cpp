@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <new>
 
 namespace kestrel::host::print::win {
@@ -64,40 +65,56 @@ class Printer {
   HANDLE handle_ = nullptr;
 };
 
+// Whether a member lies inside the public part the driver filled in: an older device-mode
+// version is shorter, and what follows it is the driver's private data, never ours to read or
+// write.
+#define KESTREL_DEVMODE_HAS(mode, member) \
+  (offsetof(DEVMODEW, member) + sizeof(DEVMODEW::member) <= size_t((mode).dmSize))
+
 DevModeFields fieldsOf(const DEVMODEW& mode) {
   DevModeFields fields;
   fields.fields = mode.dmFields;
-  fields.orientation = mode.dmOrientation;
-  fields.paperSize = mode.dmPaperSize;
-  fields.paperLength = mode.dmPaperLength;
-  fields.paperWidth = mode.dmPaperWidth;
-  fields.copies = mode.dmCopies;
-  fields.printQuality = mode.dmPrintQuality;
-  fields.yResolution = mode.dmYResolution;
-  fields.color = mode.dmColor;
-  fields.ditherType = mode.dmDitherType;
-  const size_t length =
-      std::find(mode.dmFormName, mode.dmFormName + CCHFORMNAME, L'\0') - mode.dmFormName;
-  fields.formName.assign(mode.dmFormName, length);
+  if (KESTREL_DEVMODE_HAS(mode, dmColor)) {
+    fields.orientation = mode.dmOrientation;
+    fields.paperSize = mode.dmPaperSize;
+    fields.paperLength = mode.dmPaperLength;
+    fields.paperWidth = mode.dmPaperWidth;
+    fields.copies = mode.dmCopies;
+    fields.printQuality = mode.dmPrintQuality;
+    fields.color = mode.dmColor;
+  }
+  if (KESTREL_DEVMODE_HAS(mode, dmYResolution)) fields.yResolution = mode.dmYResolution;
+  if (KESTREL_DEVMODE_HAS(mode, dmFormName)) {
+    const size_t length =
+        std::find(mode.dmFormName, mode.dmFormName + CCHFORMNAME, L'\0') - mode.dmFormName;
+    fields.formName.assign(mode.dmFormName, length);
+  }
+  if (KESTREL_DEVMODE_HAS(mode, dmDitherType)) fields.ditherType = mode.dmDitherType;
   return fields;
 }
 
 void writeFields(DEVMODEW& mode, const DevModeFields& fields) {
   mode.dmFields = fields.fields;
-  mode.dmOrientation = fields.orientation;
-  mode.dmPaperSize = fields.paperSize;
-  mode.dmPaperLength = fields.paperLength;
-  mode.dmPaperWidth = fields.paperWidth;
-  mode.dmCopies = fields.copies;
-  mode.dmPrintQuality = fields.printQuality;
-  mode.dmYResolution = fields.yResolution;
-  mode.dmColor = fields.color;
-  mode.dmDitherType = fields.ditherType;
-  // At most 31 units and a terminating zero; the rest of the field is zero.
-  std::fill(mode.dmFormName, mode.dmFormName + CCHFORMNAME, L'\0');
-  const size_t length = std::min<size_t>(fields.formName.size(), CCHFORMNAME - 1);
-  std::copy_n(fields.formName.data(), length, mode.dmFormName);
+  if (KESTREL_DEVMODE_HAS(mode, dmColor)) {
+    mode.dmOrientation = fields.orientation;
+    mode.dmPaperSize = fields.paperSize;
+    mode.dmPaperLength = fields.paperLength;
+    mode.dmPaperWidth = fields.paperWidth;
+    mode.dmCopies = fields.copies;
+    mode.dmPrintQuality = fields.printQuality;
+    mode.dmColor = fields.color;
+  }
+  if (KESTREL_DEVMODE_HAS(mode, dmYResolution)) mode.dmYResolution = fields.yResolution;
+  if (KESTREL_DEVMODE_HAS(mode, dmFormName)) {
+    // At most 31 units and a terminating zero; the rest of the field is zero.
+    std::fill(mode.dmFormName, mode.dmFormName + CCHFORMNAME, L'\0');
+    const size_t length = std::min<size_t>(fields.formName.size(), CCHFORMNAME - 1);
+    std::copy_n(fields.formName.data(), length, mode.dmFormName);
+  }
+  if (KESTREL_DEVMODE_HAS(mode, dmDitherType)) mode.dmDitherType = fields.ditherType;
 }
+
+#undef KESTREL_DEVMODE_HAS
 
 // The driver's whole default device mode (public and private part), or an empty buffer.
 std::vector<unsigned char> defaultDevModeBuffer(HANDLE printer, const std::wstring& name) {
