@@ -67,7 +67,7 @@ timeout 600 "$WINE" "$BUILD_DIR/spooler_check.exe" \
   --raw-queue="$KESTREL_TEST_RAW_QUEUE" --sink="$(winpath "$KESTREL_TEST_RAW_SINK")" \
   --driver-queue="$KESTREL_TEST_RAW_QUEUE" --work="$(winpath "$WORK")" \
   --expect="$KESTREL_TEST_RAW_QUEUE,$KESTREL_TEST_IPP_QUEUE,$KESTREL_TEST_LABEL_QUEUE,$KESTREL_TEST_PAUSED_QUEUE" \
-  --default="$KESTREL_TEST_RAW_QUEUE" || status=$?
+  --default="$KESTREL_TEST_RAW_QUEUE" --described-queue="$KESTREL_TEST_IPP_QUEUE" || status=$?
 if [ -f "$WORK/driver-page.txt" ]; then
   python3 tests/windows/check_driver_page.py "$WORK/driver-page.txt" || status=1
 else

@@ -3,9 +3,10 @@
 // start, see scripts/test-windows.sh), or on Windows against installed printers.
 //
 // usage: spooler_check --raw-queue=Q --sink=DIR --driver-queue=Q --work=DIR
-//                      [--expect=Q1,Q2,...] [--default=Q]
+//                      [--expect=Q1,Q2,...] [--default=Q] [--described-queue=Q]
 //   --sink   the folder where the raw queue's printer stores each job it receives as a file
 //   --work   a folder for the driver page's description (driver-page.txt) and its file output
+//   --described-queue  a printer whose driver offers A4 and Letter and prints at 600 dpi
 // Prints one PASS or FAIL line per check; the exit code is the number of failed checks.
 #include "host/print/windows/win_spooler.h"
 
@@ -279,6 +280,10 @@ void checkRawJobs(const std::wstring& queue, const std::wstring& sink) {
               std::to_string(same) + " equal from the start");
   }
 
+  // An empty document is a job like any other (a raw job of no labels still gets its id).
+  const uint32_t empty = sendRaw(queue, L"Kestrel empty", {std::string()}, false);
+  check(empty != 0, "an empty raw document gets a job id");
+
   // An aborted document must not print. Sent before a second job, it would arrive first.
   before = filesIn(sink);
   {
@@ -315,6 +320,26 @@ void checkRawJobs(const std::wstring& queue, const std::wstring& sink) {
   } else {
     check(aborted, "AbortPrinter discards the document");
   }
+}
+
+// A queue whose driver describes a real printer: the papers, resolution and page come from it.
+void checkProbeOfDescribedPrinter(const std::wstring& queue) {
+  ProbeRecord record;
+  uint32_t error = 0;
+  const bool opened = probe(queue, record, error);
+  check(opened, "probe opens " + utf8(queue), opened ? "" : errorText(error));
+  if (!opened) return;
+  const auto has = [&](int16_t paper) {
+    return std::find(record.papers.begin(), record.papers.end(), paper) != record.papers.end();
+  };
+  std::string papers;
+  for (int16_t paper : record.papers) papers += " " + std::to_string(paper);
+  check(has(9) && has(1), utf8(queue) + " offers A4 and Letter", papers);
+  const std::string context = record.context ? std::to_string(record.context->dpiX) + "x" +
+                                                   std::to_string(record.context->dpiY) + " dpi"
+                                             : "no context";
+  check(record.context && record.context->dpiX == 600 && record.context->dpiY == 600,
+        utf8(queue) + " prints at its default 600 dpi", context);
 }
 
 void checkProbe(const std::wstring& queue) {
@@ -526,6 +551,7 @@ int main(int argc, char** argv) {
   checkMissingPrinter();
   checkRawJobs(rawQueue, sink);
   checkProbe(driverQueue);
+  if (!args["described-queue"].empty()) checkProbeOfDescribedPrinter(wide(args["described-queue"]));
   const std::optional<DevModeFields> mode = checkPaperSetup(driverQueue);
   checkDriverPages(driverQueue, sink, work, mode);
 
