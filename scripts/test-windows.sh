@@ -15,7 +15,8 @@
 # A document is spooled to a file and handed to CUPS (cupsPrintFile) at EndDocPrinter/EndDoc; a
 # raw queue passes it to its printer unchanged. Known Wine limits: printer and job status bits
 # are always 0, AbortPrinter is a no-op (the partial document prints when the handle closes),
-# and DocumentPropertiesW does not take custom paper sizes.
+# DocumentPropertiesW does not take custom paper sizes, and a job name that is not ASCII reaches
+# CUPS with stray bytes after it.
 #
 # usage: scripts/test-windows.sh [BUILD_DIR]   (default build-windows)
 set -euo pipefail
@@ -68,6 +69,23 @@ timeout 600 "$WINE" "$BUILD_DIR/spooler_check.exe" \
   --driver-queue="$KESTREL_TEST_RAW_QUEUE" --work="$(winpath "$WORK")" \
   --expect="$KESTREL_TEST_RAW_QUEUE,$KESTREL_TEST_IPP_QUEUE,$KESTREL_TEST_LABEL_QUEUE,$KESTREL_TEST_PAUSED_QUEUE" \
   --default="$KESTREL_TEST_RAW_QUEUE" --described-queue="$KESTREL_TEST_IPP_QUEUE" || status=$?
+# The documents' UTF-16 names reach the scheduler as the jobs' names (its page log names each
+# job). Wine 8 appends stray bytes to a name that is not ASCII (its own UTF-8 conversion), so
+# the name is checked as the start of what the scheduler recorded.
+PAGE_LOG="$KESTREL_TEST_CUPS_RUN/log/page_log"
+for title in "Kestrel 标签 raw" "Kestrel 驱动 page"; do
+  # The scheduler logs a job when it has finished it, a moment after the printer got it.
+  for _ in $(seq 300); do
+    grep -aqF " localhost $title" "$PAGE_LOG" 2>/dev/null && break
+    sleep 0.1
+  done
+  if grep -aqF " localhost $title" "$PAGE_LOG" 2>/dev/null; then
+    echo "PASS the job name \"$title\" reaches the scheduler"
+  else
+    echo "FAIL the job name \"$title\" reaches the scheduler: $(cut -d' ' -f9- "$PAGE_LOG" 2>/dev/null | tr '\n' '|')"
+    status=1
+  fi
+done
 if [ -f "$WORK/driver-page.txt" ]; then
   python3 tests/windows/check_driver_page.py "$WORK/driver-page.txt" || status=1
 else
