@@ -130,6 +130,36 @@ std::vector<unsigned char> defaultDevModeBuffer(HANDLE printer, const std::wstri
   return buffer;
 }
 
+// The whole device modes (private part included) this thread last submitted to a driver and got
+// back from it, newest first. A driver job sets its paper up and then creates its context on
+// the same worker thread with one of them: the context gets that exact device mode, with the
+// driver's own corrections to its private part, not just the public fields.
+struct SubmittedModes {
+  std::wstring printer;
+  std::vector<std::vector<unsigned char>> modes;
+};
+thread_local SubmittedModes submittedModes;
+constexpr size_t kSubmittedModesKept = 8;
+
+void rememberSubmitted(const std::wstring& printer, std::vector<unsigned char> mode) {
+  if (submittedModes.printer != printer) {
+    submittedModes.printer = printer;
+    submittedModes.modes.clear();
+  }
+  auto& modes = submittedModes.modes;
+  modes.insert(modes.begin(), std::move(mode));
+  if (modes.size() > kSubmittedModesKept) modes.resize(kSubmittedModesKept);
+}
+
+// A device mode of `printer` submitted on this thread whose fields are `fields`, or an empty one.
+std::vector<unsigned char> submittedWith(const std::wstring& printer, const DevModeFields& fields) {
+  if (submittedModes.printer != printer) return {};
+  for (const std::vector<unsigned char>& mode : submittedModes.modes) {
+    if (fieldsOf(*reinterpret_cast<const DEVMODEW*>(mode.data())) == fields) return mode;
+  }
+  return {};
+}
+
 ContextMetrics metricsOf(HDC dc) {
   ContextMetrics metrics;
   metrics.dpiX = GetDeviceCaps(dc, LOGPIXELSX);
@@ -413,7 +443,12 @@ std::optional<DevModeFields> PrinterSetup::submit(const DevModeFields& request) 
                           DM_IN_BUFFER | DM_OUT_BUFFER) < 0) {
     return std::nullopt;
   }
-  return fieldsOf(*reinterpret_cast<const DEVMODEW*>(out.data()));
+  DevModeFields corrected = fieldsOf(*reinterpret_cast<const DEVMODEW*>(out.data()));
+  // Both may become the job's device mode: the corrected one when the driver took the request,
+  // the request itself when no attempt was accepted.
+  rememberSubmitted(printer_, std::move(in));
+  rememberSubmitted(printer_, std::move(out));
+  return corrected;
 }
 
 bool PrinterSetup::addFormAsAdministrator(const std::wstring& name, int32_t widthUm,
@@ -437,9 +472,10 @@ void PrinterSetup::addForm(const std::wstring& name, int32_t widthUm, int32_t he
 std::unique_ptr<PrinterContext> PrinterContext::create(const std::wstring& printer,
                                                        const std::optional<DevModeFields>& mode) {
   std::vector<unsigned char> devMode;
-  if (mode) {
-    // The driver's private part of its default device mode travels with the fields, as the
-    // driver expects its own settings back.
+  if (mode) devMode = submittedWith(printer, *mode);
+  if (mode && devMode.empty()) {
+    // Otherwise the fields go over the driver's default device mode, whose private part the
+    // driver expects back.
     Printer handle;
     uint32_t error = 0;
     if (handle.open(printer, nullptr, error)) devMode = defaultDevModeBuffer(handle.get(), printer);

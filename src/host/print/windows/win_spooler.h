@@ -141,7 +141,8 @@ class PrinterSetup {
   std::optional<DevModeFields> defaultDevMode();
   // The request written over a copy of the whole default device mode (the driver's private part
   // included), submitted with DM_IN_BUFFER | DM_OUT_BUFFER: the driver's corrected fields, or
-  // nothing when it refused (or there is no default device mode).
+  // nothing when it refused (or there is no default device mode). The request and the answer
+  // are kept for a context this thread creates next (PrinterContext::create).
   std::optional<DevModeFields> submit(const DevModeFields& request);
   // AddFormW level 1 (a user form whose printable area is the whole form) through a second handle
   // opened with PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_USE; false when that open or the add
@@ -165,8 +166,10 @@ enum class Stretch { ColorOnColor = 3, Halftone = 4 };
 // A printer device context (CreateDCW with the "WINSPOOL" driver) and one document on it.
 class PrinterContext {
  public:
-  // With `mode`, the printer's whole default device mode with these fields written over it;
-  // without, the driver's defaults. Nothing when the context cannot be created.
+  // With `mode`: the whole device mode (private part included) that this thread last submitted
+  // to the printer's driver or got back from it with exactly these fields, else the printer's
+  // default device mode with these fields written over it. Without: the driver's defaults.
+  // Nothing when the context cannot be created.
   static std::unique_ptr<PrinterContext> create(const std::wstring& printer,
                                                 const std::optional<DevModeFields>& mode);
   ~PrinterContext();  // aborts a document still open, then deletes the context
