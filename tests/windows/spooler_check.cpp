@@ -80,7 +80,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
   return parts;
 }
 
-// The files of a folder, name to size.
+// The names of the files in a folder.
 std::set<std::wstring> filesIn(const std::wstring& folder) {
   std::set<std::wstring> names;
   WIN32_FIND_DATAW found;
@@ -249,7 +249,8 @@ uint32_t sendRaw(const std::wstring& queue, const std::wstring& name,
   }
   document->endPage();
   document->endDocument();
-  check(document->lastError() == 0, "raw EndDocPrinter", errorText(document->lastError()));
+  const uint32_t endError = document->lastError();
+  check(endError == 0, "raw EndDocPrinter", endError ? errorText(endError) : "");
   return jobId;
 }
 
