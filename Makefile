@@ -14,7 +14,8 @@ FUZZ_SECONDS ?= 60
 # The short fuzz run that is part of `make test`.
 TEST_FUZZ_SECONDS ?= 20
 
-.PHONY: deps configure build run test test-sanitize sanitize-build fuzz bench clean format
+.PHONY: deps configure build run test test-sanitize sanitize-build fuzz bench clean format \
+	test-windows windows-syntax
 
 deps:
 	bash scripts/deps.sh
@@ -48,6 +49,16 @@ test-sanitize: sanitize-build
 fuzz: sanitize-build
 	bash scripts/fuzz.sh $(SANITIZE_DIR) $(FUZZ_SECONDS)
 
+# The Windows spooler backend cross-built with MinGW-w64 and checked under Wine against the
+# private CUPS scheduler (scripts/test-windows.sh). Not part of `make test`.
+WINDOWS_DIR ?= $(BUILD_DIR)-windows
+test-windows:
+	bash scripts/test-windows.sh $(WINDOWS_DIR)
+
+# The print service's Qt-facing sources compiled for Windows, syntax only (no MinGW Qt to link).
+windows-syntax:
+	bash scripts/check-windows-syntax.sh
+
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTREL_BUILD_TESTS=OFF -DKESTREL_BUILD_BENCH=ON
 	cmake --build $(BUILD_DIR)-bench
@@ -56,4 +67,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(SANITIZE_DIR) $(WINDOWS_DIR)

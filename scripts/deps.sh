@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package Kestrel needs to build, test and run.
 # Idempotent: packages already present are skipped without touching the network.
+#   scripts/deps.sh            everything `make run` and `make test` need
+#   scripts/deps.sh --windows  only what `make test-windows` needs (the MinGW-w64 cross compiler,
+#                              Wine, the private print services and Ghostscript to read a page
+#                              back), so `make test` never pays for Wine
 set -euo pipefail
 
 PACKAGES=(
@@ -41,6 +45,17 @@ PACKAGES=(
   # windowed runs under a virtual display
   xvfb xauth
 )
+
+# The Windows spooler check (scripts/test-windows.sh): cross compiler, the 64-bit Wine loader
+# (its spooler prints through libcups), the scheduler and simulated printers of
+# scripts/test-services.sh, and Ghostscript for the PostScript Wine's driver produces.
+WINDOWS_PACKAGES=(
+  cmake ninja-build g++-mingw-w64-x86-64 wine64 libcups2
+  cups-daemon cups-client cups-ipp-utils dbus-daemon python3 ghostscript
+)
+if [ "${1:-}" = "--windows" ]; then
+  PACKAGES=("${WINDOWS_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,7 +2,11 @@
 // asked them to.
 #include "host/print/fake_spooler.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
+#endif
 
 namespace kestrel::host::print {
 namespace {
@@ -10,9 +14,20 @@ namespace {
 using State = FakeSpooler::State;
 
 QByteArray currentThreadName() {
+#ifdef _WIN32
+  using Read = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+  const auto read = reinterpret_cast<Read>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+  wchar_t* name = nullptr;
+  if (!read || FAILED(read(GetCurrentThread(), &name))) return {};
+  const QByteArray text = QString::fromWCharArray(name).toLatin1();
+  LocalFree(name);
+  return text;
+#else
   char name[32] = {};
   pthread_getname_np(pthread_self(), name, sizeof(name));
   return QByteArray(name);
+#endif
 }
 
 class FakeRawPrinter final : public RawPrinter {

@@ -3,12 +3,17 @@
 #include "host/print/print_commands.h"
 
 #include "host/base64.h"
-#include "host/print/cups_spooler.h"
 #include "host/print/driver_print.h"
 #include "host/print/print_session.h"
 #include "host/print/printer_list.h"
 #include "host/print/printer_probe.h"
 #include "host/print/raw_print.h"
+
+#ifdef _WIN32
+#include "host/print/windows/windows_spooler.h"
+#else
+#include "host/print/cups_spooler.h"
+#endif
 
 namespace kestrel::host::print {
 namespace {
@@ -37,7 +42,11 @@ Result<QList<QByteArray>> decodeAll(const QStringList& items, const QString& pre
 }  // namespace
 
 std::shared_ptr<Spooler> makeSystemSpooler() {
+#ifdef _WIN32
+  return std::make_shared<WindowsSpooler>();
+#else
   return std::make_shared<CupsSpooler>();
+#endif
 }
 
 void registerPrintCommands(CommandTable& table, std::shared_ptr<Spooler> spooler) {

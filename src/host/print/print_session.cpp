@@ -6,12 +6,30 @@
 #include "host/print/print_messages.h"
 #include "host/system_error.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
+#endif
 
 #include <system_error>
 
 namespace kestrel::host::print {
 namespace {
+
+// The worker's name as the system shows it (debuggers, process monitors, crash reports).
+void nameCurrentThread(const QByteArray& name) {
+#ifdef _WIN32
+  // Looked up at run time: older MinGW headers do not declare it, and Windows before 10 (1607)
+  // does not have it; there the thread keeps no name.
+  using Describe = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  const auto describe = reinterpret_cast<Describe>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+  if (describe) describe(GetCurrentThread(), QString::fromLatin1(name).toStdWString().c_str());
+#else
+  pthread_setname_np(pthread_self(), name.constData());
+#endif
+}
 
 std::atomic<quint32> nextSessionId{1};
 
@@ -71,7 +89,7 @@ Result<Json> SessionTable::begin(SessionWorker worker) {
     session->thread = std::thread([id, worker = std::move(worker), commands = session->commands,
                                    replies = session->replies, outcome = session->outcome] {
       const QByteArray name = "print-" + QByteArray::number(id);
-      pthread_setname_np(pthread_self(), name.constData());
+      nameCurrentThread(name);
       SessionPort port(commands, replies);
       try {
         outcome->result = worker(port, id);
