@@ -39,15 +39,56 @@ QByteArray pdfNumber(double value) {
   return text;
 }
 
-PdfImage encodePdfImage(const QImage& image) {
-  PdfImage out;
+namespace {
+
+// The samples of an opaque 32-bit image, read straight from its pixels: one byte a pixel while
+// every pixel is grey (as almost every label is), three once one is not. Empty when a pixel is
+// not opaque, which the general conversion below handles.
+QByteArray opaqueSamples(const QImage& image, bool& gray) {
+  const int width = image.width();
+  const int height = image.height();
+  QByteArray samples(qsizetype(width) * height, Qt::Uninitialized);
+  uchar* dst = reinterpret_cast<uchar*>(samples.data());
+  gray = true;
+  for (int y = 0; y < height; ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const QRgb p = line[x];
+      if (qAlpha(p) != 255) return {};
+      const int r = qRed(p);
+      if (r != qGreen(p) || r != qBlue(p)) {
+        gray = false;
+        break;
+      }
+      *dst++ = uchar(r);
+    }
+    if (!gray) break;
+  }
+  if (gray) return samples;
+  samples.resize(qsizetype(width) * height * 3);
+  dst = reinterpret_cast<uchar*>(samples.data());
+  for (int y = 0; y < height; ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const QRgb p = line[x];
+      if (qAlpha(p) != 255) return {};
+      *dst++ = uchar(qRed(p));
+      *dst++ = uchar(qGreen(p));
+      *dst++ = uchar(qBlue(p));
+    }
+  }
+  return samples;
+}
+
+// Any other image: through 8-bit RGB, grey when every pixel is.
+QByteArray convertedSamples(const QImage& image, bool& gray) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-  out.width = rgb.width();
-  out.height = rgb.height();
-  bool gray = true;
-  for (int y = 0; y < out.height && gray; ++y) {
+  const int width = rgb.width();
+  const int height = rgb.height();
+  gray = true;
+  for (int y = 0; y < height && gray; ++y) {
     const uchar* line = rgb.constScanLine(y);
-    for (int x = 0; x < out.width; ++x) {
+    for (int x = 0; x < width; ++x) {
       const uchar* p = line + 3 * x;
       if (p[0] != p[1] || p[1] != p[2]) {
         gray = false;
@@ -55,24 +96,40 @@ PdfImage encodePdfImage(const QImage& image) {
       }
     }
   }
-  out.gray = gray;
   const int channels = gray ? 1 : 3;
-  QByteArray raw(static_cast<qsizetype>(out.width) * out.height * channels, Qt::Uninitialized);
-  uchar* dst = reinterpret_cast<uchar*>(raw.data());
-  for (int y = 0; y < out.height; ++y) {
+  QByteArray samples(qsizetype(width) * height * channels, Qt::Uninitialized);
+  uchar* dst = reinterpret_cast<uchar*>(samples.data());
+  for (int y = 0; y < height; ++y) {
     const uchar* line = rgb.constScanLine(y);
     if (gray) {
-      for (int x = 0; x < out.width; ++x) *dst++ = line[3 * x];
+      for (int x = 0; x < width; ++x) *dst++ = line[3 * x];
     } else {
-      memcpy(dst, line, static_cast<size_t>(out.width) * 3);
-      dst += out.width * 3;
+      memcpy(dst, line, size_t(width) * 3);
+      dst += width * 3;
     }
   }
+  return samples;
+}
+
+}  // namespace
+
+PdfImage encodePdfImage(const QImage& image) {
+  PdfImage out;
+  out.width = image.width();
+  out.height = image.height();
+  QByteArray raw;
+  const QImage::Format format = image.format();
+  if (format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_ARGB32 ||
+      format == QImage::Format_RGB32)
+    raw = opaqueSamples(image, out.gray);
+  if (raw.isEmpty()) raw = convertedSamples(image, out.gray);
   out.deflated = deflate(raw, Z_BEST_SPEED);
+  // Deflate at a fixed level is a function of its input and inflating it gives the input back,
+  // so equal compressed streams mean equal pixels: the much shorter stream is what is digested.
   QCryptographicHash hash(QCryptographicHash::Sha256);
   hash.addData(QByteArray::number(out.width) + 'x' + QByteArray::number(out.height) +
-               (gray ? "g" : "c"));
-  hash.addData(raw);
+               (out.gray ? "g" : "c"));
+  hash.addData(out.deflated);
   out.digest = hash.result();
   return out;
 }

@@ -68,9 +68,7 @@ CodeBitmap renderWithOwnText(const document::BarcodeProps& code, const QString& 
   const int boxWidth = boxPixels(widthMm, dpi, 10);
   const int boxHeight = boxPixels(heightMm, dpi, 10);
   const QStringList lines = humanText.split(u'\n');
-  const qsizetype n = lines.size();
-
-  const OwnTextLayout layout = ownTextLayout(textSizeOf(code), int(n), boxHeight, dpi);
+  const OwnTextLayout layout = ownTextLayout(textSizeOf(code), int(lines.size()), boxHeight, dpi);
   const int symbolHeight = layout.symbolHeight;
   const bool square = isSquareKind(code.kind);
   EncodeRequest request{code.kind, data, false, 0, 5, code.eclevel};
@@ -84,47 +82,55 @@ CodeBitmap renderWithOwnText(const document::BarcodeProps& code, const QString& 
       fitScales(naturalSymbolSize(encoded.geometry, none), boxWidth, symbolHeight, square);
   const QColor ink = inkColor(code.color);
 
-  CodeBitmap result;
-  QPainter painter;
-  if (drawing) {
-    result.drawingSize = QSize(boxWidth, boxHeight);
-    painter.begin(&result.drawing);
-    painter.fillRect(QRect(0, 0, boxWidth, boxHeight), Qt::white);
-  } else {
-    result.image = QImage(boxWidth, boxHeight, QImage::Format_ARGB32_Premultiplied);
-    result.image.fill(Qt::white);
-    painter.begin(&result.image);
-  }
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   const int side = std::min(boxWidth, symbolHeight);
   const QRectF target = square ? QRectF((boxWidth - side) / 2.0, 0, side, symbolHeight)
                                : QRectF(0, 0, boxWidth, symbolHeight);
-  if (drawing) {
-    const QSize pixels = symbolPixels(encoded.geometry, none, scales.x, scales.y);
-    painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / pixels.width(), target.height() / pixels.height());
-    drawSymbol(painter, encoded.geometry, none, scales.x, scales.y, ink);
-    painter.restore();
-  } else {
-    painter.drawImage(target, paintSymbol(encoded.geometry, none, scales.x, scales.y, ink));
-  }
+  // The text lines under the symbol, on the bitmap and on a drawing alike.
+  auto drawLines = [lines, layout, symbolHeight, boxWidth, ink](QPainter& painter) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Microsoft YaHei")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(layout.fontPixels);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const QFontMetricsF metrics(font);
+    const qsizetype n = lines.size();
+    const double pitch = double(layout.bandHeight) / double(n);
+    for (qsizetype i = 0; i < n; ++i) {
+      const double centre = symbolHeight + (double(i) + 0.5) * pitch;
+      const double baseline = centre + (metrics.ascent() - metrics.descent()) / 2;
+      const double x = boxWidth / 2.0 - metrics.horizontalAdvance(lines[i]) / 2;
+      painter.drawText(QPointF(x, baseline), lines[i]);
+    }
+  };
 
-  QFont font;
-  font.setFamilies({QStringLiteral("Microsoft YaHei")});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(layout.fontPixels);
-  painter.setFont(font);
-  painter.setPen(ink);
-  painter.setRenderHint(QPainter::TextAntialiasing, true);
-  const QFontMetricsF metrics(font);
-  const double pitch = double(layout.bandHeight) / double(n);
-  for (qsizetype i = 0; i < n; ++i) {
-    const double centre = symbolHeight + (double(i) + 0.5) * pitch;
-    const double baseline = centre + (metrics.ascent() - metrics.descent()) / 2;
-    const double x = boxWidth / 2.0 - metrics.horizontalAdvance(lines[i]) / 2;
-    painter.drawText(QPointF(x, baseline), lines[i]);
+  CodeBitmap result;
+  if (drawing) {
+    result.drawingSize = QSize(boxWidth, boxHeight);
+    result.draw = [geometry = encoded.geometry, scales, ink, target, boxWidth, boxHeight,
+                   drawLines](QPainter& painter) {
+      painter.save();
+      painter.fillRect(QRectF(0, 0, boxWidth, boxHeight), Qt::white);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      const HumanReadable none;
+      const QSize pixels = symbolPixels(geometry, none, scales.x, scales.y);
+      painter.save();
+      painter.translate(target.topLeft());
+      painter.scale(target.width() / pixels.width(), target.height() / pixels.height());
+      drawSymbol(painter, geometry, none, scales.x, scales.y, ink);
+      painter.restore();
+      drawLines(painter);
+      painter.restore();
+    };
+    return result;
   }
+  result.image = QImage(boxWidth, boxHeight, QImage::Format_ARGB32_Premultiplied);
+  result.image.fill(Qt::white);
+  QPainter painter(&result.image);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(target, paintSymbol(encoded.geometry, none, scales.x, scales.y, ink));
+  drawLines(painter);
   painter.end();
   return result;
 }
@@ -147,9 +153,12 @@ CodeBitmap renderFitted(const document::BarcodeProps& code, const QString& data,
     return {paintSymbol(encoded.geometry, text, scales.x, scales.y, inkColor(code.color)), {}};
   CodeBitmap result;
   result.drawingSize = symbolPixels(encoded.geometry, text, scales.x, scales.y);
-  QPainter painter(&result.drawing);
-  drawSymbol(painter, encoded.geometry, text, scales.x, scales.y, inkColor(code.color));
-  painter.end();
+  result.draw = [geometry = encoded.geometry, text, scales,
+                 ink = inkColor(code.color)](QPainter& painter) {
+    painter.save();
+    drawSymbol(painter, geometry, text, scales.x, scales.y, ink);
+    painter.restore();
+  };
   return result;
 }
 

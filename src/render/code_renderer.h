@@ -5,8 +5,11 @@
 #include "document/label_template.h"
 
 #include <QImage>
-#include <QPicture>
 #include <QString>
+
+#include <functional>
+
+class QPainter;
 
 namespace kestrel::render {
 
@@ -15,9 +18,11 @@ struct CodeBitmap {
   QString error;  // empty: `image` is the code; otherwise `image` is the error tile and this
                   // the reason written on it
   bool ok() const { return error.isEmpty(); }
-  // renderCodeDrawing: the code as shapes and text in the pixel space of a `drawingSize`
-  // bitmap, the same layout as the bitmap renderCode gives.
-  QPicture drawing = QPicture();
+  // renderCodeDrawing: paints the code as shapes and text in the pixel space of a
+  // `drawingSize` bitmap, the same layout as the bitmap renderCode gives, straight onto the
+  // caller's painter (no recording in between: a PDF of thousands of codes would spend its
+  // time serialising and checking recordings).
+  std::function<void(QPainter&)> draw = nullptr;
   QSize drawingSize = QSize();
 };
 

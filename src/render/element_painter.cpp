@@ -64,13 +64,7 @@ void paintCode(QPainter& painter, const LabelElement& e, const ElementPaintConte
     painter.save();
     painter.translate(target.topLeft());
     painter.scale(target.width() / size.width(), target.height() / size.height());
-    // drawPicture scales by the device's resolution over the picture's: undo that, the
-    // drawing is already in the code bitmap's pixels.
-    if (const QPaintDevice* device = painter.device();
-        device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
-      painter.scale(double(code.drawing.logicalDpiX()) / device->logicalDpiX(),
-                    double(code.drawing.logicalDpiY()) / device->logicalDpiY());
-    painter.drawPicture(0, 0, code.drawing);
+    code.draw(painter);
     painter.restore();
     return;
   }
