@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,18 @@ QString encode(const QImage& image, const char* format, int quality) {
          QString::fromLatin1(bytes.toBase64());
 }
 
+// A drawing's own size is given by width and height on its root element; a viewBox alone only
+// gives the proportions.
+bool svgDeclaresSize(const QByteArray& bytes) {
+  const qsizetype start = bytes.indexOf("<svg");
+  if (start < 0) return false;
+  const qsizetype end = bytes.indexOf('>', start);
+  const QString tag = QString::fromUtf8(bytes.mid(start, end < 0 ? 4096 : end - start));
+  static const QRegularExpression width(QStringLiteral("\\swidth\\s*="));
+  static const QRegularExpression height(QStringLiteral("\\sheight\\s*="));
+  return width.match(tag).hasMatch() && height.match(tag).hasMatch();
+}
+
 bool cancelled(const std::atomic<bool>* cancel) {
   return cancel && cancel->load();
 }
@@ -70,7 +83,10 @@ host::Result<QImage> decodePictureBytes(const QByteArray& bytes) {
   if (vector) {
     // A drawing without a size of its own is rasterised as a 600 px square; one with a size at
     // that size, capped like any picture.
-    if (!size.isValid() || size.isEmpty()) size = QSize(600, 600);
+    if (!size.isValid() || size.isEmpty())
+      size = QSize(600, 600);
+    else if (!svgDeclaresSize(bytes))
+      size = size.scaled(600, 600, Qt::KeepAspectRatio);
     if (std::max(size.width(), size.height()) > kPictureMaxSide)
       size = size.scaled(kPictureMaxSide, kPictureMaxSide, Qt::KeepAspectRatio);
     reader.setScaledSize(size.expandedTo(QSize(1, 1)));
