@@ -1,6 +1,8 @@
 // The preparation pipeline for library pictures.
 #include "import/picture_preparation.h"
 
+#include "import/picture_catalog.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -133,16 +135,16 @@ QImage knockOutBackground(const QImage& source) {
   QImage image = argb(source);
   const int w = image.width(), h = image.height();
   if (w == 0 || h == 0) return image;
+  // One byte per pixel marks what has been queued; the queue holds pixel indices.
   std::vector<char> seen(size_t(w) * size_t(h), 0);
-  std::vector<std::pair<int, int>> stack;
-  const auto pixelAt = [&](int x, int y) -> QRgb& {
-    return reinterpret_cast<QRgb*>(image.scanLine(y))[x];
-  };
+  std::vector<qint32> stack;
+  auto* bits = reinterpret_cast<QRgb*>(image.bits());
+  const qsizetype stride = image.bytesPerLine() / 4;
   const auto push = [&](int x, int y) {
     char& mark = seen[size_t(y) * size_t(w) + size_t(x)];
     if (mark) return;
     mark = 1;
-    if (isKnockoutBackground(pixelAt(x, y))) stack.emplace_back(x, y);
+    if (isKnockoutBackground(bits[y * stride + x])) stack.push_back(y * w + x);
   };
   for (int x = 0; x < w; ++x) {
     push(x, 0);
@@ -153,9 +155,10 @@ QImage knockOutBackground(const QImage& source) {
     push(w - 1, y);
   }
   while (!stack.empty()) {
-    const auto [x, y] = stack.back();
+    const qint32 at = stack.back();
     stack.pop_back();
-    pixelAt(x, y) = qRgba(255, 255, 255, 0);
+    const int x = at % w, y = at / w;
+    bits[y * stride + x] = qRgba(255, 255, 255, 0);
     if (x > 0) push(x - 1, y);
     if (x + 1 < w) push(x + 1, y);
     if (y > 0) push(x, y - 1);
@@ -264,7 +267,7 @@ host::Result<PreparedPicture> prepareDecodedPicture(const QImage& decoded,
                                                     const std::atomic<bool>* cancel) {
   if (decoded.isNull()) return host::fail(cannotOpenPictureMessage());
   QImage image = argb(decoded);
-  if (options.knockout) image = knockOutBackground(image);
+  if (effectivePreparationOptions(input.name, options).knockout) image = knockOutBackground(image);
   if (cancelled(cancel)) return host::fail(QString());
   if (options.trim) image = trimBlankMargins(image);
   if (cancelled(cancel)) return host::fail(QString());

@@ -52,6 +52,30 @@ TEST(PictureCatalog, WholeLabelRule) {
     EXPECT_EQ(isWholeLabelPicture(QString::fromUtf8(name)), whole) << name;
 }
 
+TEST(PictureCatalog, AWholeLabelKeepsItsBackground) {
+  PreparationOptions chosen;
+  chosen.knockout = true;
+  EXPECT_FALSE(effectivePreparationOptions(u"中国能效标识"_s, chosen).knockout);
+  EXPECT_TRUE(effectivePreparationOptions(u"中国能效标识"_s, chosen).trim);
+  EXPECT_TRUE(effectivePreparationOptions(u"UL"_s, chosen).knockout);
+  // A white label on white: with knockout it would lose its white ground; named as an energy
+  // label it keeps it.
+  QImage label(100, 60, QImage::Format_ARGB32);
+  label.fill(Qt::white);
+  for (int x = 10; x < 90; ++x) label.setPixel(x, 30, qRgb(0, 0, 0));
+  PreparationInput input;
+  input.image = label;
+  input.name = u"欧盟能效"_s;
+  chosen.trim = false;
+  const auto kept = preparePicture(input, chosen);
+  ASSERT_TRUE(kept.ok());
+  EXPECT_TRUE(kept.value().src.startsWith(u"data:image/jpeg"_s));
+  input.name = u"logo"_s;
+  const auto knocked = preparePicture(input, chosen);
+  ASSERT_TRUE(knocked.ok());
+  EXPECT_TRUE(knocked.value().src.startsWith(u"data:image/png"_s));
+}
+
 TEST(PictureCatalog, PreferredHeightOfAPickedPicture) {
   struct Case {
     double w, h, mm;

@@ -2,6 +2,9 @@
 // regulations fix them (the red border and white ground of the GHS diamonds, the lithium marks'
 // red frame).
 #include "render/builtin_pictures.h"
+#include "render/picture_thumbnails.h"
+
+#include <QBuffer>
 
 #include <QImage>
 
@@ -71,6 +74,39 @@ TEST(BuiltinPictures, DataUrlsAreCachedPngsAtSixTimesTheDrawing) {
   EXPECT_EQ(decoded.size(), QSize(1200, 1200));
   EXPECT_TRUE(builtinPictureDataUrl(u"nope"_s).isEmpty());
   EXPECT_TRUE(renderBuiltinPicture(u"nope"_s).isNull());
+}
+
+TEST(PictureThumbnails, DecodedToTileSizeAndCachedByKey) {
+  QImage photo(1600, 800, QImage::Format_RGB32);
+  photo.fill(QColor(20, 120, 200));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  photo.save(&buffer, "JPEG", 90);
+  const QString src = u"data:image/jpeg;base64,"_s + QString::fromLatin1(bytes.toBase64());
+  clearPictureThumbnails();
+  EXPECT_FALSE(findPictureThumbnail(u"p1"_s, 120));
+  const auto thumb = pictureThumbnail(u"p1"_s, src, 120);
+  ASSERT_TRUE(thumb.ok());
+  EXPECT_EQ(thumb.value().size(), QSize(120, 60));
+  ASSERT_TRUE(findPictureThumbnail(u"p1"_s, 120));
+  EXPECT_FALSE(findPictureThumbnail(u"p1"_s, 64));  // another size is another thumbnail
+  // Small pictures are not enlarged; broken ones fail without being remembered.
+  QImage small(40, 20, QImage::Format_ARGB32);
+  small.fill(Qt::red);
+  QByteArray png;
+  QBuffer pngBuffer(&png);
+  pngBuffer.open(QIODevice::WriteOnly);
+  small.save(&pngBuffer, "PNG");
+  EXPECT_EQ(pictureThumbnail(u"p2"_s,
+                             u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64()), 120)
+                .value()
+                .size(),
+            QSize(40, 20));
+  EXPECT_FALSE(pictureThumbnail(u"p3"_s, u"data:image/png;base64,AAAA"_s, 120).ok());
+  EXPECT_FALSE(findPictureThumbnail(u"p3"_s, 120));
+  EXPECT_EQ(builtinPictureThumbnail(u"li-3480"_s, 120).size(), QSize(120, 90));
+  EXPECT_TRUE(builtinPictureThumbnail(u"nope"_s, 120).isNull());
 }
 
 }  // namespace
