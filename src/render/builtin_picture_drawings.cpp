@@ -175,9 +175,13 @@ void flameOverCircle(Builder& b) {
 
 void gasCylinder(Builder& b) {
   // A cylinder lying on its side, valve to the left, tilted a little; a light stripe along the
-  // body gives it its roundness.
-  const QPointF centre(102, 108);
-  const double tilt = -14;
+  // body gives it its roundness. Drawn long, then scaled and turned into place.
+  const QPointF centre(102, 109);
+  const auto place = [&](const QList<QPointF>& points) {
+    QList<QPointF> out;
+    for (const QPointF& p : points) out.append(centre + (p - centre) * 0.84);
+    return rotated(out, centre, -14);
+  };
   Trace body({72, 90});
   body.line({132, 90})
       .curve({145, 90}, {152, 99}, {152, 109})
@@ -188,13 +192,11 @@ void gasCylinder(Builder& b) {
       .line({52, 102})
       .line({59, 102})
       .curve({60, 96}, {64, 90}, {72, 90});
-  solid(b.s, rotated(body.points(), centre, tilt));
-  solid(b.s, rotated(QList<QPointF>{{40, 96}, {52, 96}, {52, 122}, {40, 122}}, centre, tilt));
-  solid(b.s, rotated(QList<QPointF>{{43, 89}, {49, 89}, {49, 96}, {43, 96}}, centre, tilt));
+  solid(b.s, place(body.points()));
+  solid(b.s, place({{40, 96}, {52, 96}, {52, 122}, {40, 122}}));
+  solid(b.s, place({{43, 89}, {49, 89}, {49, 96}, {43, 96}}));
   b.fill(kNearBlack);
-  const QList<QPointF> stripe =
-      rotated(QList<QPointF>{{76, 97}, {134, 97}, {134, 101}, {76, 101}}, centre, tilt);
-  solid(b.s, stripe);
+  solid(b.s, place({{76, 97}, {134, 97}, {134, 101}, {76, 101}}));
   b.fill("#ffffff");
 }
 
@@ -260,16 +262,16 @@ void corrosion(Builder& b) {
 
 void skull(Builder& b) {
   // Crossed bones behind, with two knobs at every end.
-  const QPointF ends[4] = {{70, 112}, {130, 146}, {130, 112}, {70, 146}};
+  const QPointF ends[4] = {{75, 114}, {125, 142}, {125, 114}, {75, 142}};
   for (int i = 0; i < 4; i += 2) {
-    b.s.bar(ends[i].x(), ends[i].y(), ends[i + 1].x(), ends[i + 1].y(), 9);
+    b.s.bar(ends[i].x(), ends[i].y(), ends[i + 1].x(), ends[i + 1].y(), 8);
     for (int e = 0; e < 2; ++e) {
       const QPointF p = ends[i + e], q = ends[i + 1 - e];
       const QPointF d = (p - q) / std::hypot((p - q).x(), (p - q).y());
       const QPointF n(-d.y(), d.x());
-      const QPointF a = p + d * 2 + n * 5, c = p + d * 2 - n * 5;
-      b.s.circle(a.x(), a.y(), 5.5);
-      b.s.circle(c.x(), c.y(), 5.5);
+      const QPointF a = p + d * 2 + n * 4.6, c = p + d * 2 - n * 4.6;
+      b.s.circle(a.x(), a.y(), 5);
+      b.s.circle(c.x(), c.y(), 5);
     }
   }
   // The skull: cranium, cheekbones narrowing to the jaw, with eyes, nose and teeth cut out.
