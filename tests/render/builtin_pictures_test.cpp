@@ -6,6 +6,8 @@
 
 #include <QBuffer>
 
+#include <cmath>
+
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,15 @@ TEST(BuiltinPictures, GhsDiamondsHaveARedBorderAWhiteGroundAndANearBlackPictogra
       for (int x = 0; x < 1200; x += 4)
         if (image.pixel(x, y) == qRgb(0x1a, 0x1a, 0x1a)) ++dark;
     EXPECT_GT(dark, 2500) << picture->id.toStdString();
+    // Nothing of the pictogram reaches into the red border: no dark pixel outside the white
+    // diamond (|x − 100| + |y − 100| ≤ 82 in drawing units).
+    int outside = 0;
+    for (int y = 0; y < 1200; y += 2)
+      for (int x = 0; x < 1200; x += 2)
+        if (std::abs(x / 6.0 - 100) + std::abs(y / 6.0 - 100) > 82.5 &&
+            qGray(image.pixel(x, y)) < 60 && qAlpha(image.pixel(x, y)) > 200)
+          ++outside;
+    EXPECT_EQ(outside, 0) << picture->id.toStdString();
   }
 }
 
