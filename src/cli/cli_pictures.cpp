@@ -183,7 +183,7 @@ int exportPack(const QStringList& args) {
   auto library = openLibrary();
   if (library.count() == 0) return failWith(QStringLiteral("图库是空的，没有可导出的图片。"));
   auto status = import::exportPicturePackFile(library, args[1]);
-  if (!status) return failWith(QStringLiteral("保存失败: ") + status.error());
+  if (!status) return failWith(status.error());
   writeLine(stdout, status.value());
   return 0;
 }

@@ -123,11 +123,8 @@ host::Result<QImage> decodePictureDataUrl(const QString& src) {
 host::Result<QImage> decodePreparationInput(const PreparationInput& input) {
   if (!input.bytes.isEmpty()) return decodePictureBytes(input.bytes);
   if (!input.src.isEmpty()) return decodePictureDataUrl(input.src);
-  if (!input.image.isNull()) {
-    if (qint64(input.image.width()) * input.image.height() > kMaxPicturePixels)
-      return host::fail(cannotOpenPictureMessage());
-    return scaleToMaxSide(argb(input.image), kPictureMaxSide);
-  }
+  // A picture already in memory (the clipboard, a PDF rendering) costs nothing more to scale.
+  if (!input.image.isNull()) return scaleToMaxSide(argb(input.image), kPictureMaxSide);
   return host::fail(cannotOpenPictureMessage());
 }
 

@@ -149,6 +149,14 @@ TEST_F(PicturePackTest, FilesThatAreNotPacksChangeNothing) {
   EXPECT_EQ(lib.count(), 1);
 }
 
+TEST_F(PicturePackTest, AnExportThatCannotBeWrittenSaysSo) {
+  auto lib = library();
+  ASSERT_TRUE(lib.add({{}, u"a"_s, u"mine"_s, square(Qt::red), 20, 20}).ok());
+  const auto failed = exportPicturePackFile(lib, dir.path());  // a folder
+  ASSERT_FALSE(failed.ok());
+  EXPECT_TRUE(failed.error().startsWith(u"保存失败："_s)) << failed.error().toStdString();
+}
+
 TEST_F(PicturePackTest, StatusTexts) {
   EXPECT_EQ(picturePackImportedStatus({1, 0, 0}), u"已合并图库包：新增 1 张。"_s);
   EXPECT_EQ(picturePackImportedStatus({0, 2, 1}),
