@@ -25,6 +25,43 @@ double r2(double v) {
   return std::round(v * 100) / 100;
 }
 
+// The share of a line's length along which other ink joins it or lies right beside it. Across the
+// line at each point the dark run through it is measured, then a narrow band past each end of the
+// run: a printed rule stands clear (a crossing rule or a box corner counts only over that rule's
+// width), while the long stroke of a large bold glyph has the glyph's other strokes joined to it
+// or close by all along. Painting such a stroke white would cut the character in two before the
+// text is read. Measuring the run rather than fixed bands keeps a slightly slanted rule from a
+// straightened photo a rule.
+double joinedInk(const BinaryImage& b, const PhotoLine& line, double f) {
+  const int band = std::max(2, int(std::lround(0.3 * f)));
+  const auto dark = [&](int along, int across) {
+    return line.horizontal ? b.isDark(along, across) : b.isDark(across, along);
+  };
+  const int reach = int(std::ceil(line.thickness / 2)) + 1;
+  const int joined = int(std::ceil(2 * line.thickness)) + 2;
+  const int centre = int(std::floor(line.position));
+  const int from = int(std::floor(line.start));
+  const int to = int(std::ceil(line.end));
+  int touched = 0;
+  for (int i = from; i < to; ++i) {
+    int at = -1;
+    for (int d = 0; d <= reach && at < 0; ++d) {
+      if (dark(i, centre - d))
+        at = centre - d;
+      else if (dark(i, centre + d))
+        at = centre + d;
+    }
+    if (at < 0) continue;
+    int low = at, high = at;
+    while (high - low <= joined && dark(i, low - 1)) --low;
+    while (high - low <= joined && dark(i, high + 1)) ++high;
+    bool near = high - low + 1 > joined;
+    for (int d = 2; d <= band + 1 && !near; ++d) near = dark(i, low - d) || dark(i, high + d);
+    if (near) ++touched;
+  }
+  return to > from ? double(touched) / (to - from) : 0;
+}
+
 }  // namespace
 
 QList<PhotoLine> findPhotoLines(const BinaryImage& b, double f, bool horizontal) {
@@ -125,8 +162,11 @@ QList<PhotoLine> findPhotoLines(const BinaryImage& b, double f, bool horizontal)
   const double border = 1.2 * f;
   const double limit = horizontal ? b.height : b.width;
   QList<PhotoLine> kept;
+  // Rules measure under 0.1 (corners and crossings), glyph stems over 0.25.
+  constexpr double kGlyphJoined = 0.15;
   for (const PhotoLine& l : lines)
-    if (l.position >= border && l.position <= limit - border) kept.append(l);
+    if (l.position >= border && l.position <= limit - border && joinedInk(b, l, f) <= kGlyphJoined)
+      kept.append(l);
 
   if (!horizontal) {
     // Six or more close parallel strokes with matching ends are the bars of an unread code.

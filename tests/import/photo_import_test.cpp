@@ -307,6 +307,32 @@ TEST(PhotoLinesTest, BoxesRulesAndUnreadBars) {
   EXPECT_NEAR(figures.segs[0].x2, 56, 0.3);
 }
 
+// The long strokes of large bold characters are as long and thin as a rule, but the character's
+// other strokes join them all along; taking them for rules would paint them out of the picture
+// the text is read from. A rule that only a crossing rule touches stays a rule.
+TEST(PhotoLinesTest, GlyphStrokesAreNotRules) {
+  const double f = 10;
+  QImage image(600, 300, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    // A comb like the left half of 目 or 片: a 6 px stem, 70 px tall, with four bars off it.
+    p.fillRect(QRect(100, 60, 6, 70), Qt::black);
+    for (int i = 0; i < 4; ++i) p.fillRect(QRect(106, 60 + i * 20, 30, 6), Qt::black);
+    // A free-standing rule, and one crossed by a horizontal rule.
+    p.fillRect(QRect(300, 40, 3, 90), Qt::black);
+    p.fillRect(QRect(450, 40, 3, 90), Qt::black);
+    p.fillRect(QRect(400, 80, 120, 3), Qt::black);
+  }
+  const auto binary = import::binaryImage(import::greyImage(image));
+  const auto vertical = import::findPhotoLines(binary, f, false);
+  QList<double> positions;
+  for (const auto& line : vertical) positions.append(line.position);
+  ASSERT_EQ(positions.size(), 2) << positions.size();
+  EXPECT_NEAR(positions[0], 301.5, 1.5);
+  EXPECT_NEAR(positions[1], 451.5, 1.5);
+}
+
 TEST(PhotoTextTest, WordsJoinAndRunsSizeFromInk) {
   const auto word = [](const char* text, double x, double w, double h = 40, double y = 100) {
     return import::OcrPassWord{QString::fromUtf8(text), QRectF(x, y, w, h)};
