@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -57,14 +58,27 @@ double allowedWidth(const SymbolGeometry& g, const SymbolText& t) {
 }
 
 void drawBars(QPainter& painter, const SymbolGeometry& g, int sx, int sy, const QColor& color) {
+  QList<QRect> rects;
+  rects.reserve(g.bars.size());
   for (const QRectF& bar : g.bars) {
     const int left = int(std::lround(bar.left() * sx));
     const int right = int(std::lround(bar.right() * sx));
     const int top = int(std::lround(bar.top() * sy));
     const int bottom = int(std::lround(bar.bottom() * sy));
-    if (right > left && bottom > top)
-      painter.fillRect(QRect(left, top, right - left, bottom - top), color);
+    if (right > left && bottom > top) rects.append(QRect(left, top, right - left, bottom - top));
   }
+  const QPaintEngine* engine = painter.paintEngine();
+  if (engine && engine->type() == QPaintEngine::Raster) {
+    for (const QRect& r : rects) painter.fillRect(r, color);
+    return;
+  }
+  // On a vector device one fill of all the bars (or a 2D code's modules) writes one path instead
+  // of a state change and a fill for each of hundreds of rectangles.
+  painter.save();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  painter.drawRects(rects.constData(), int(rects.size()));
+  painter.restore();
 }
 
 // Baseline that centres the font's ascent-to-descent band on `centre`.
