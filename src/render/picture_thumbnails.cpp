@@ -1,5 +1,6 @@
 // Thumbnail decoding and its cache.
 #include "render/picture_thumbnails.h"
+#include "render/image_lru_cache.h"
 
 #include "render/builtin_pictures.h"
 #include "render/image_loader.h"
@@ -10,55 +11,13 @@
 #include <QMutex>
 #include <QPainter>
 
-#include <list>
-
 namespace kestrel::render {
 namespace {
 
 constexpr qint64 kCacheBytes = 64LL * 1024 * 1024;
 
-class ThumbnailCache {
- public:
-  std::optional<QImage> find(const QString& key) {
-    QMutexLocker lock(&mutex_);
-    const auto it = entries_.find(key);
-    if (it == entries_.end()) return std::nullopt;
-    order_.splice(order_.begin(), order_, it->position);
-    return it->image;
-  }
-  void insert(const QString& key, const QImage& image) {
-    QMutexLocker lock(&mutex_);
-    if (entries_.contains(key)) return;
-    order_.push_front(key);
-    entries_.insert(key, {image, order_.begin()});
-    bytes_ += image.sizeInBytes();
-    while (bytes_ > kCacheBytes && order_.size() > 1) {
-      const QString victim = order_.back();
-      order_.pop_back();
-      bytes_ -= entries_.value(victim).image.sizeInBytes();
-      entries_.remove(victim);
-    }
-  }
-  void clear() {
-    QMutexLocker lock(&mutex_);
-    entries_.clear();
-    order_.clear();
-    bytes_ = 0;
-  }
-
- private:
-  struct Entry {
-    QImage image;
-    std::list<QString>::iterator position;
-  };
-  QMutex mutex_;
-  QHash<QString, Entry> entries_;
-  std::list<QString> order_;
-  qint64 bytes_ = 0;
-};
-
-ThumbnailCache& cache() {
-  static ThumbnailCache instance;
+ImageLruCache& cache() {
+  static ImageLruCache instance(kCacheBytes);
   return instance;
 }
 
