@@ -1,0 +1,92 @@
+// "整理后存入图库": the step every picture passes on its way into the library. The picture is
+// prepared on a worker thread (trim, white background removal, size cap, encoding) and
+// prepared again whenever an option changes; a result that arrives after a newer request is
+// dropped. The thermal preview only changes what is shown.
+#pragma once
+
+#include "ui/pictures/picture_engine.h"
+
+#include <QFutureWatcher>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kestrel::ui::pictures {
+
+struct PreparationInput {
+  QString src;
+  QString name;
+  QString category;
+  QString from;  // where the picture came from, e.g. "剪贴板"
+};
+
+struct PreparationOutput {
+  QString src;
+  QString name;
+  QString category;
+  double naturalW = 0;
+  double naturalH = 0;
+};
+
+class PreparationView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PreparationView(const PreparationInput& input, QWidget* parent = nullptr);
+  ~PreparationView() override;
+
+  bool ready() const { return prepared_.has_value(); }
+  bool busy() const;
+  bool wholeLabel() const;
+
+  // Test access.
+  QLineEdit* nameField() const { return name_; }
+  QComboBox* categoryChoice() const { return category_; }
+  QCheckBox* trimBox() const { return trim_; }
+  QCheckBox* knockoutBox() const { return knockout_; }
+  QCheckBox* thermalBox() const { return thermal_; }
+  QPushButton* saveButton() const { return save_; }
+  QPushButton* cancelButton() const { return cancel_; }
+  QLabel* previewLabel() const { return preview_; }
+  QString sizeText() const;
+  QLabel* wholeLabelHint() const { return wholeHint_; }
+  QLabel* thermalHint() const { return thermalHint_; }
+
+ signals:
+  void saveRequested(const PreparationOutput& output);
+  void cancelled();
+  // A preparation finished (tests wait for it).
+  void settled();
+
+ private:
+  void prepare();
+  void startWorker();
+  void prepared();
+  void showPreview();
+  void updateWholeLabel();
+
+  PreparationInput input_;
+  std::optional<PreparedPicture> prepared_;
+  QString error_;
+  quint64 generation_ = 0;
+  QFutureWatcher<host::Result<PreparedPicture>>* watcher_;
+  quint64 watcherGeneration_ = 0;
+
+  QLabel* preview_;
+  QLabel* size_;
+  QLineEdit* name_;
+  QComboBox* category_;
+  QCheckBox* trim_;
+  QCheckBox* knockout_;
+  QCheckBox* thermal_;
+  QLabel* wholeHint_;
+  QLabel* thermalHint_;
+  QPushButton* save_;
+  QPushButton* cancel_;
+};
+
+}  // namespace kestrel::ui::pictures
