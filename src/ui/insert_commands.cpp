@@ -32,7 +32,7 @@ void InsertCommands::insertImage() {
   emit imageInserted();
 }
 
-std::shared_ptr<pictures::PictureLibrary> InsertCommands::pictureLibrary() {
+std::shared_ptr<document::PictureLibrary> InsertCommands::pictureLibrary() {
   // Loaded on first use: a window that never opens the picker never reads the pictures.
   if (!pictures_) pictures_ = pictures::openPictureLibrary(services_.stores);
   return pictures_;

@@ -29,7 +29,7 @@ class InsertCommands : public QObject {
   // Whether a symbol was added (false after a cancel).
   bool insertSymbol();
   // The picture library shared by the picker, the image panel and its save step.
-  std::shared_ptr<pictures::PictureLibrary> pictureLibrary();
+  std::shared_ptr<document::PictureLibrary> pictureLibrary();
 
  signals:
   void imageInserted();
@@ -39,7 +39,7 @@ class InsertCommands : public QObject {
   host::HostServices services_;
   const text::Messages& messages_;
   QPointer<QWidget> window_;
-  std::shared_ptr<pictures::PictureLibrary> pictures_;
+  std::shared_ptr<document::PictureLibrary> pictures_;
 };
 
 }  // namespace kestrel::ui

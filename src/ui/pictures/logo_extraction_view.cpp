@@ -1,7 +1,6 @@
 // Logo extraction from a PDF inside the picture picker.
 #include "ui/pictures/logo_extraction_view.h"
 
-#include "ui/pictures/picture_engine.h"
 #include "ui/pictures/region_selection_view.h"
 
 #include <QHBoxLayout>
@@ -18,22 +17,8 @@
 namespace kestrel::ui::pictures {
 namespace {
 
-constexpr double kThumbnailPxPerMm = 3;
 constexpr int kThumbnailHeight = 150;
 constexpr int kTileIcon = 72;
-constexpr int kWholePagePx = 2400;
-
-QString mm(double value) {
-  return QString::number(std::round(value * 10) / 10);
-}
-
-QString mmAt300(double pixels) {
-  return mm(pixels / 300 * 25.4);
-}
-
-QString pageFrom(const QString& fileName, int pageNo) {
-  return fileName + QStringLiteral(" 第 ") + QString::number(pageNo) + QStringLiteral(" 页");
-}
 
 }  // namespace
 
@@ -51,7 +36,7 @@ LogoExtractionView::LogoExtractionView(const QString& fileName, const QByteArray
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
   auto* top = new QHBoxLayout;
-  auto* header = new QLabel(QStringLiteral("从 PDF 提取标志"), listPage_);
+  auto* header = new QLabel(import::logoPdfHeader(), listPage_);
   header->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
   top->addWidget(header);
   top->addStretch(1);
@@ -103,14 +88,18 @@ LogoExtractionView::LogoExtractionView(const QString& fileName, const QByteArray
     if (!image) {
       showStatus(image.error(), true);
     } else {
-      emit pictureChosen(pngDataUrl(image.value()), renderFrom_);
+      import::PreparationInput input;
+      input.image = image.value();
+      input.name = QStringLiteral("图片");
+      input.from = renderFrom_;
+      emit pictureChosen(input);
     }
     emit settled();
   });
 
-  showStatus(QStringLiteral("正在读取…"), false);
+  showStatus(import::logoLoadingText(), false);
   openWatcher_->setFuture(QtConcurrent::run([bytes]() -> Opened {
-    auto doc = import::PdfDocument::open(bytes);
+    auto doc = import::openLogoPdf(bytes);
     if (!doc) return {nullptr, 0, doc.error()};
     return {doc.value(), doc.value()->pageCount(), {}};
   }));
@@ -154,40 +143,28 @@ void LogoExtractionView::opened() {
   }
   doc_ = result.doc;
   pageCount_ = result.pageCount;
-  if (pageCount_ > kMaxPages)
-    fileLine_->setText(fileName_ + QStringLiteral(" · 只看前 12 页（共 ") +
-                       QString::number(pageCount_) + QStringLiteral(" 页）"));
+  fileLine_->setText(fileName_ + import::logoPageLimitText(pageCount_));
   loadNext();
 }
 
 void LogoExtractionView::loadNext() {
-  const int last = std::min(pageCount_, kMaxPages);
-  if (nextPage_ > last) {
+  if (nextPage_ > import::logoPageLimit(pageCount_)) {
     showStatus(QString(), false);
     updateExplanation();
     emit settled();
     return;
   }
-  showStatus(QStringLiteral("正在读取…"), false);
-  auto doc = doc_;
+  showStatus(import::logoLoadingText(), false);
   const int pageNo = nextPage_++;
-  pageWatcher_->setFuture(QtConcurrent::run([doc, pageNo]() -> LoadedPage {
+  pageWatcher_->setFuture(QtConcurrent::run([doc = doc_, pageNo]() -> LoadedPage {
     LoadedPage page;
-    page.pageNo = pageNo;
-    const auto size = doc->pageSizeMm(pageNo);
-    if (!size) {
-      page.error = size.error();
-      return page;
+    auto loaded = import::loadLogoPage(*doc, pageNo);
+    if (loaded) {
+      static_cast<import::LogoPdfPage&>(page) = loaded.value();
+    } else {
+      page.pageNo = pageNo;
+      page.error = loaded.error();
     }
-    page.sizeMm = size.value();
-    if (auto pictures = doc->extractPageImages(pageNo))
-      page.pictures = pictures.value();
-    else
-      page.error = pictures.error();
-    if (auto canvas = doc->renderPageCanvas(pageNo, kThumbnailPxPerMm))
-      page.thumbnail = canvas.value();
-    else if (page.error.isEmpty())
-      page.error = canvas.error();
     return page;
   }));
 }
@@ -204,21 +181,10 @@ void LogoExtractionView::pageLoaded() {
 void LogoExtractionView::updateExplanation() {
   bool anyPicture = false;
   for (const LoadedPage& page : pages_) anyPicture = anyPicture || !page.pictures.isEmpty();
-  const bool done = !pageWatcher_->isRunning() && nextPage_ > std::min(pageCount_, kMaxPages);
-  if (anyPicture) {
-    explanation_->setText(QStringLiteral(
-        "点一张图进入整理步骤，图下方标着原始像素和按 300 dpi 能清晰印到的宽度。"
-        "证书上的二维码、印章、照片也会列出来，挑标志就行；标志若是矢量画的不会出现在这里，"
-        "用「框选区域…」。"));
-    explanation_->show();
-  } else if (done && !pages_.isEmpty()) {
-    explanation_->setText(QStringLiteral(
-        "这份 PDF 里没有嵌入的位图——标志多半是矢量画的。点「框选区域…」在页面上框住标志，"
-        "软件会按 600 dpi 单独渲染这一块，放多大都清楚。"));
-    explanation_->show();
-  } else {
-    explanation_->hide();
-  }
+  const bool done = !pageWatcher_->isRunning() && nextPage_ > import::logoPageLimit(pageCount_);
+  // "No pictures" is only known once every page is in.
+  explanation_->setVisible(anyPicture || (done && !pages_.isEmpty()));
+  explanation_->setText(import::logoIntroText(anyPicture));
 }
 
 const LogoExtractionView::LoadedPage* LogoExtractionView::page(int pageNo) const {
@@ -237,30 +203,23 @@ void LogoExtractionView::addPageRow(const LoadedPage& page) {
   auto* layout = new QVBoxLayout(row);
   layout->setContentsMargins(10, 8, 10, 8);
   auto* title = new QHBoxLayout;
-  QString heading = QStringLiteral("第 ") + QString::number(page.pageNo) + QStringLiteral(" 页 ");
-  if (page.sizeMm.isValid())
-    heading += mm(page.sizeMm.width()) + QStringLiteral(" × ") + mm(page.sizeMm.height()) +
-               QStringLiteral(" mm");
-  auto* label = new QLabel(heading, row);
+  const bool sized = page.sizeMm.isValid() && !page.sizeMm.isEmpty();
+  auto* label = new QLabel(sized ? import::logoPageTitle(page.pageNo, page.sizeMm)
+                                 : QStringLiteral("第 %1 页").arg(page.pageNo),
+                           row);
   label->setStyleSheet(QStringLiteral("font-weight: 600; border: none;"));
   title->addWidget(label);
   title->addStretch(1);
-  const bool usable = page.sizeMm.isValid() && !page.thumbnail.isNull();
   auto* region = new QPushButton(QStringLiteral("框选区域…"), row);
   region->setObjectName(QStringLiteral("logoRegion"));
   region->setToolTip(QStringLiteral("在页面上框住标志，按 600 dpi 单独渲染这一块"));
   region->setAutoDefault(false);
-  region->setEnabled(usable);
+  region->setEnabled(sized && !page.thumbnail.isNull());
   auto* whole = new QPushButton(QStringLiteral("整页存入"), row);
   whole->setObjectName(QStringLiteral("logoWholePage"));
-  const double longer = std::max(page.sizeMm.width(), page.sizeMm.height());
-  if (longer > 0)
-    whole->setToolTip(QStringLiteral("整页按最长边 ") + QString::number(kWholePagePx) +
-                      QStringLiteral(" px 渲染，约 ") +
-                      QString::number(std::lround(kWholePagePx / longer * 25.4)) +
-                      QStringLiteral(" dpi"));
+  if (sized) whole->setToolTip(import::logoWholePageToolTip(page.sizeMm));
   whole->setAutoDefault(false);
-  whole->setEnabled(page.sizeMm.isValid());
+  whole->setEnabled(sized);
   title->addWidget(region);
   title->addWidget(whole);
   layout->addLayout(title);
@@ -289,8 +248,8 @@ void LogoExtractionView::addPageRow(const LoadedPage& page) {
     connect(thumb, &QToolButton::clicked, this, [this, pageNo] { selectRegion(pageNo); });
     body->addWidget(thumb, 0, Qt::AlignTop);
   }
-  if (page.pictures.isEmpty()) {
-    auto* none = new QLabel(QStringLiteral("无嵌入图片"), row);
+  if (page.pictures.isEmpty() && page.error.isEmpty()) {
+    auto* none = new QLabel(import::logoNoPicturesText(), row);
     none->setStyleSheet(QStringLiteral("color: #9ca3af; border: none;"));
     body->addWidget(none, 0, Qt::AlignTop);
   }
@@ -305,16 +264,9 @@ void LogoExtractionView::addPageRow(const LoadedPage& page) {
       tile->setIcon(QPixmap::fromImage(
           image.scaled(kTileIcon, kTileIcon, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     tile->setIconSize({kTileIcon, kTileIcon});
-    tile->setText(mm(picture.wMm) + QStringLiteral(" × ") + mm(picture.hMm) +
-                  QStringLiteral(" mm\n") + QString::number(picture.naturalW) +
-                  QStringLiteral(" px · 清晰到 ") + mmAt300(picture.naturalW) +
-                  QStringLiteral(" mm"));
-    tile->setToolTip(QStringLiteral("页面上 ") + mm(picture.wMm) + QStringLiteral(" × ") +
-                     mm(picture.hMm) + QStringLiteral(" mm，原始 ") +
-                     QString::number(picture.naturalW) + QStringLiteral(" × ") +
-                     QString::number(picture.naturalH) +
-                     QStringLiteral(" px；按 300 dpi 最大可清晰印到 ") + mmAt300(picture.naturalW) +
-                     QStringLiteral(" × ") + mmAt300(picture.naturalH) + QStringLiteral(" mm"));
+    tile->setText(import::logoPictureSizeText(picture) + u'\n' +
+                  import::logoPictureDetailText(picture));
+    tile->setToolTip(import::logoPictureToolTip(picture));
     tile->setCursor(Qt::PointingHandCursor);
     tile->setStyleSheet(
         QStringLiteral("QToolButton { border: 1px solid #d9dde3; border-radius: 6px; padding: 4px;"
@@ -331,21 +283,20 @@ void LogoExtractionView::addPageRow(const LoadedPage& page) {
 void LogoExtractionView::choosePicture(int pageNo, int index) {
   const LoadedPage* loaded = page(pageNo);
   if (!loaded || index < 0 || index >= loaded->pictures.size()) return;
-  QImage image;
-  if (!image.loadFromData(loaded->pictures[index].png, "PNG")) return;
-  emit pictureChosen(pngDataUrl(image), pageFrom(fileName_, pageNo));
+  import::PreparationInput input;
+  input.bytes = loaded->pictures[index].png;
+  input.name = QStringLiteral("图片");
+  input.from = import::logoPictureSource(fileName_, pageNo);
+  emit pictureChosen(input);
 }
 
 void LogoExtractionView::saveWholePage(int pageNo) {
   const LoadedPage* loaded = page(pageNo);
   if (!loaded || !loaded->sizeMm.isValid() || renderWatcher_->isRunning()) return;
-  renderFrom_ = pageFrom(fileName_, pageNo) + QStringLiteral("（整页）");
+  renderFrom_ = import::logoWholePageSource(fileName_, pageNo);
   showStatus(QStringLiteral("渲染中…"), false);
-  auto doc = doc_;
-  const QRectF whole(QPointF(0, 0), loaded->sizeMm);
-  renderWatcher_->setFuture(QtConcurrent::run([doc, pageNo, whole] {
-    return doc->renderPageRegion(pageNo, whole, 600 / 25.4, kWholePagePx);
-  }));
+  renderWatcher_->setFuture(QtConcurrent::run(
+      [doc = doc_, pageNo] { return import::renderLogoWholePage(*doc, pageNo); }));
 }
 
 void LogoExtractionView::selectRegion(int pageNo) {
@@ -358,12 +309,16 @@ void LogoExtractionView::selectRegion(int pageNo) {
   region_ = new RegionSelectionView(doc_, pageNo, loaded->sizeMm, loaded->thumbnail, stack_);
   stack_->addWidget(region_);
   stack_->setCurrentWidget(region_);
-  const QString from = pageFrom(fileName_, pageNo) + QStringLiteral("（框选）");
+  const QString from = import::logoRegionSource(fileName_, pageNo);
   connect(region_, &RegionSelectionView::backRequested, this,
           [this] { stack_->setCurrentWidget(listPage_); });
-  connect(region_, &RegionSelectionView::regionRendered, this, [this, from](const QString& src) {
+  connect(region_, &RegionSelectionView::regionRendered, this, [this, from](const QImage& image) {
     stack_->setCurrentWidget(listPage_);
-    emit pictureChosen(src, from);
+    import::PreparationInput input;
+    input.image = image;
+    input.name = QStringLiteral("图片");
+    input.from = from;
+    emit pictureChosen(input);
     emit settled();
   });
   connect(region_, &RegionSelectionView::failed, this, [this](const QString& message) {

@@ -3,7 +3,8 @@
 // they arrive; the PDF stays open while the view is shown, for whole-page and region renders.
 #pragma once
 
-#include "import/pdf_document.h"
+#include "import/pdf_logos.h"
+#include "import/picture_preparation.h"
 
 #include <QFutureWatcher>
 #include <QImage>
@@ -24,16 +25,11 @@ class LogoExtractionView : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kMaxPages = 12;
-
   LogoExtractionView(const QString& fileName, const QByteArray& bytes, QWidget* parent = nullptr);
   ~LogoExtractionView() override;
 
-  struct LoadedPage {
-    int pageNo = 0;
-    QSizeF sizeMm;
-    QImage thumbnail;
-    QList<import::PdfPictureInfo> pictures;
+  // A page as loaded; `error` says why a page could not be read.
+  struct LoadedPage : import::LogoPdfPage {
     QString error;
   };
 
@@ -51,8 +47,8 @@ class LogoExtractionView : public QWidget {
   void saveWholePage(int pageNo);
 
  signals:
-  // A picture for the preparation step: a data URL and where it came from.
-  void pictureChosen(const QString& src, const QString& from);
+  // A picture for the preparation step (bytes or image, and where it came from).
+  void pictureChosen(const import::PreparationInput& input);
   void backRequested();
   // A page finished loading or a render ended (tests wait for it).
   void settled();

@@ -4,8 +4,13 @@
 #include "ui/pictures/logo_extraction_view.h"
 #include "ui/pictures/picture_tile.h"
 
+#include "import/picture_catalog.h"
+#include "import/picture_pack.h"
+#include "render/builtin_pictures.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QDate>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -50,15 +55,15 @@ bool hasPictureOnClipboard(const QMimeData* data) {
   if (data->hasImage()) return true;
   if (!data->hasUrls()) return false;
   for (const QUrl& url : data->urls())
-    if (url.isLocalFile() && pictureFilter().extensions.contains(
-                                 QFileInfo(url.toLocalFile()).suffix(), Qt::CaseInsensitive))
+    if (url.isLocalFile() &&
+        import::droppedFileKind(url.toLocalFile()) == import::DroppedFileKind::Picture)
       return true;
   return false;
 }
 
 }  // namespace
 
-PicturePicker::PicturePicker(Mode mode, std::shared_ptr<PictureLibrary> library,
+PicturePicker::PicturePicker(Mode mode, std::shared_ptr<document::PictureLibrary> library,
                              host::HostServices services, QWidget* parent)
     : QDialog(parent),
       mode_(mode),
@@ -66,7 +71,7 @@ PicturePicker::PicturePicker(Mode mode, std::shared_ptr<PictureLibrary> library,
       services_(std::move(services)),
       thumbnails_(new ThumbnailCache(this)) {
   setObjectName(QStringLiteral("picturePicker"));
-  setWindowTitle(mode_ == Mode::Insert ? QStringLiteral("图片") : QStringLiteral("更换图片"));
+  setWindowTitle(import::pickerTitle(mode_ == Mode::Replace));
   setModal(true);
   setStyleSheet(kStyle);
   setFixedWidth(kWidth);
@@ -118,7 +123,7 @@ PicturePicker::PicturePicker(Mode mode, std::shared_ptr<PictureLibrary> library,
   connect(paste, &QShortcut::activated, this, &PicturePicker::pasteFromClipboard);
   search_->installEventFilter(this);
 
-  const auto all = categories();
+  const auto& all = import::pictureCategories();
   openCategory(all.isEmpty() ? QString() : all.first().id);
   refreshFooter();
 }
@@ -136,7 +141,7 @@ void PicturePicker::buildBrowse() {
   categories_ = new QListWidget(browse_);
   categories_->setObjectName(QStringLiteral("pictureCategories"));
   categories_->setFixedWidth(150);
-  for (const Category& category : categories()) {
+  for (const import::PictureCategory& category : import::pictureCategories()) {
     auto* item = new QListWidgetItem(category.name, categories_);
     item->setData(Qt::UserRole, category.id);
   }
@@ -262,7 +267,7 @@ void PicturePicker::setStatus(const QString& text, bool error) {
 
 void PicturePicker::refresh() {
   const QString query = search_->text().trimmed();
-  const auto category = categoryById(category_);
+  const import::PictureCategory* category = import::findPictureCategory(category_);
   for (int i = 0; i < categories_->count(); ++i) {
     QListWidgetItem* item = categories_->item(i);
     // The open category is highlighted only while the tiles show it.
@@ -270,14 +275,12 @@ void PicturePicker::refresh() {
   }
   note_->setText(category ? category->note : QString());
   note_->setVisible(query.isEmpty() && category && !category->note.isEmpty());
-  importHint_->setText(
-      QStringLiteral("也可以把图片 / PDF 拖进来，或复制后按 Ctrl+V 粘贴。") +
-      (category && category->builtIn ? QStringLiteral("导入的图会存到「我的图片」。") : QString()));
+  importHint_->setText(import::pickerImportHint(category_));
 
-  const QList<BuiltinPicture> builtins =
-      query.isEmpty() ? builtinsInCategory(category_) : searchBuiltins(query);
-  const QList<SavedPicture> saved =
-      query.isEmpty() ? library_->inCategory(category_) : library_->search(query);
+  const QList<const render::BuiltinPicture*> builtins =
+      query.isEmpty() ? render::builtinPicturesInCategory(category_)
+                      : render::searchBuiltinPictures(query);
+  const QList<document::SavedPicture> saved = library_->browse(category_, query);
 
   setUpdatesEnabled(false);
   for (PictureTile* tile : tiles()) delete tile;
@@ -286,27 +289,31 @@ void PicturePicker::refresh() {
     gridLayout_->addWidget(tile, index / kColumns, index % kColumns);
     ++index;
   };
-  for (const BuiltinPicture& picture : builtins) {
-    const QString id = picture.id;
+  for (const render::BuiltinPicture* picture : builtins) {
+    const QString id = picture->id;
     auto* tile = new PictureTile(
-        QStringLiteral("builtin:") + id, picture.name,
-        picture.note.isEmpty() ? picture.name : picture.name + QStringLiteral(" · ") + picture.note,
+        QStringLiteral("builtin:") + id, picture->name,
+        picture->note.isEmpty() ? picture->name
+                                : picture->name + QStringLiteral(" · ") + picture->note,
         false, *thumbnails_, [id] { return builtinThumbnail(id, ThumbnailCache::kSide); }, grid_);
     tile->setObjectName(QStringLiteral("pictureTile_") + id);
-    connect(tile, &PictureTile::clicked, this, [this, picture] { pick(pickBuiltin(picture)); });
+    connect(tile, &PictureTile::clicked, this,
+            [this, picture] { pick(import::placedFromBuiltin(*picture)); });
     place(tile);
   }
-  for (const SavedPicture& picture : saved) {
+  for (const document::SavedPicture& picture : saved) {
     const QString src = picture.src;
     auto* tile = new PictureTile(
         QStringLiteral("saved:") + picture.id, picture.name, picture.name, true, *thumbnails_,
-        [src] { return decodeThumbnail(src, ThumbnailCache::kSide); }, grid_);
+        [src] { return savedThumbnail(src, ThumbnailCache::kSide); }, grid_);
     tile->setObjectName(QStringLiteral("pictureTile_") + picture.id);
-    connect(tile, &PictureTile::clicked, this, [this, picture] { pick(pickSaved(picture)); });
+    connect(tile, &PictureTile::clicked, this,
+            [this, picture] { pick(import::placedFromSaved(picture)); });
     connect(tile, &PictureTile::removeRequested, this, [this, id = picture.id] {
-      library_->remove(id);
+      const auto removed = library_->remove(id);
       refresh();
       refreshFooter();
+      if (!removed) setStatus(removed.error(), true);
     });
     place(tile);
   }
@@ -320,32 +327,31 @@ void PicturePicker::refreshSuggestions() {
     delete item->widget();
     delete item;
   }
-  const auto category = categoryById(category_);
-  const bool show =
-      search_->text().trimmed().isEmpty() && category && !category->suggestions.isEmpty();
+  const auto suggestions = import::suggestionsOf(category_);
+  const bool show = search_->text().trimmed().isEmpty() && !suggestions.isEmpty();
   suggestions_->setVisible(show);
   if (!show) return;
-  for (const Suggestion& suggestion : category->suggestions) {
+  for (const import::PictureSuggestion* suggestion : suggestions) {
     auto* row = new QFrame(suggestions_);
     row->setObjectName(QStringLiteral("pictureSuggestion"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 6, 10, 6);
     auto* text = new QVBoxLayout;
-    auto* name = new QLabel(suggestion.name, row);
+    auto* name = new QLabel(suggestion->name, row);
     name->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    auto* note = new QLabel(suggestion.note, row);
+    auto* note = new QLabel(suggestion->note, row);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: #6b7280;"));
     text->addWidget(name);
     text->addWidget(note);
     layout->addLayout(text, 1);
-    if (!suggestion.url.isEmpty()) {
+    if (!suggestion->officialPage.isEmpty()) {
       auto* official = new QPushButton(QStringLiteral("去官方下载"), row);
       official->setObjectName(QStringLiteral("pictureOfficial"));
       // Only shown and handed to the browser: the program itself never fetches it.
-      official->setToolTip(suggestion.url);
+      official->setToolTip(suggestion->officialPage);
       official->setAutoDefault(false);
-      const QUrl url(suggestion.url);
+      const QUrl url(suggestion->officialPage);
       connect(official, &QPushButton::clicked, this, [this, url] {
         if (services_.openUrl)
           services_.openUrl(url);
@@ -354,26 +360,23 @@ void PicturePicker::refreshSuggestions() {
       });
       layout->addWidget(official, 0, Qt::AlignVCenter);
     }
-    auto* import = new QPushButton(QStringLiteral("导入") + suggestion.name, row);
+    auto* import = new QPushButton(QStringLiteral("导入") + suggestion->name, row);
     import->setObjectName(QStringLiteral("pictureSuggestionImport"));
     import->setAutoDefault(false);
     connect(import, &QPushButton::clicked, this,
-            [this, name = suggestion.name] { importPictureFile(name); });
+            [this, name = suggestion->name] { importPictureFile(name); });
     layout->addWidget(import, 0, Qt::AlignVCenter);
     suggestionsLayout_->addWidget(row);
   }
 }
 
 void PicturePicker::refreshFooter() {
-  const int count = int(library_->pictures().size());
-  footer_->setText(
-      count > 0 ? QStringLiteral("本机图库 ") + QString::number(count) +
-                      QStringLiteral(" 张。贴上标签后，图片会跟着模板一起保存。")
-                : QStringLiteral("导入的原图留在这台电脑的图库里，贴上标签后也会写进模板。"));
+  const int count = library_->count();
+  footer_->setText(import::pickerFooterText(count));
   exportPack_->setEnabled(count > 0);
 }
 
-void PicturePicker::pick(const PickedPicture& picture) {
+void PicturePicker::pick(const document::PlacedPicture& picture) {
   picked_ = picture;
   accept();
 }
@@ -387,29 +390,32 @@ void PicturePicker::importPictureFile(const QString& name) {
 
 void PicturePicker::readPicture(const QString& path, const QString& name) {
   reading_ = true;
-  setStatus(QStringLiteral("处理中…"));
-  auto* watcher = new QFutureWatcher<host::Result<QString>>(this);
+  setStatus(QString());
+  auto* watcher = new QFutureWatcher<host::Result<QByteArray>>(this);
   const QString fileName = QFileInfo(path).fileName();
-  const QString shownName = name.isEmpty() ? QFileInfo(path).completeBaseName() : name;
-  connect(watcher, &QFutureWatcher<host::Result<QString>>::finished, this,
+  const QString shownName = name.isEmpty() ? import::pictureNameFromFile(path) : name;
+  connect(watcher, &QFutureWatcher<host::Result<QByteArray>>::finished, this,
           [this, watcher, fileName, shownName] {
             watcher->deleteLater();
             reading_ = false;
-            const auto src = watcher->result();
-            if (!src) {
-              setStatus(src.error(), true);
+            const auto bytes = watcher->result();
+            if (!bytes) {
+              setStatus(bytes.error(), true);
             } else {
-              setStatus(QString());
-              prepare(src.value(), shownName, fileName);
+              // Decoding happens in the preparation step, off the window thread too.
+              import::PreparationInput input;
+              input.bytes = bytes.value();
+              input.name = shownName;
+              input.from = fileName;
+              prepare(input);
             }
             emit settled();
           });
-  watcher->setFuture(QtConcurrent::run([files = services_.files, path]() -> host::Result<QString> {
-    host::FileAccess disk;
-    const auto bytes = (files ? *files : disk).readFile(path);
-    if (!bytes) return host::fail(bytes.error());
-    return pictureDataUrl(bytes.value());
-  }));
+  watcher->setFuture(
+      QtConcurrent::run([files = services_.files, path]() -> host::Result<QByteArray> {
+        host::FileAccess disk;
+        return (files ? *files : disk).readFile(path);
+      }));
 }
 
 void PicturePicker::openPdf(const QString& path) {
@@ -435,10 +441,7 @@ void PicturePicker::openPdf(const QString& path) {
               extraction_->deleteLater();
               showBrowse();
             });
-            connect(extraction_, &LogoExtractionView::pictureChosen, this,
-                    [this](const QString& src, const QString& from) {
-                      prepare(src, QStringLiteral("图片"), from);
-                    });
+            connect(extraction_, &LogoExtractionView::pictureChosen, this, &PicturePicker::prepare);
             connect(extraction_, &LogoExtractionView::settled, this, &PicturePicker::settled);
             showLogoExtraction();
             emit settled();
@@ -450,9 +453,11 @@ void PicturePicker::openPdf(const QString& path) {
       }));
 }
 
-void PicturePicker::prepare(const QString& src, const QString& name, const QString& from) {
+void PicturePicker::prepare(const import::PreparationInput& picture) {
+  import::PreparationInput input = picture;
+  input.category = import::importCategoryFor(category_);
   if (preparation_) preparation_->deleteLater();
-  preparation_ = new PreparationView({src, name, importCategoryFor(category_), from}, stack_);
+  preparation_ = new PreparationView(input, stack_);
   stack_->addWidget(preparation_);
   stack_->setCurrentWidget(preparation_);
   connect(preparation_, &PreparationView::settled, this, &PicturePicker::settled);
@@ -467,16 +472,21 @@ void PicturePicker::prepare(const QString& src, const QString& name, const QStri
   });
 }
 
-void PicturePicker::saved(const PreparationOutput& output) {
-  const SavedPicture stored =
-      library_->add(output.src, output.name, output.category, output.naturalW, output.naturalH);
+void PicturePicker::saved(const document::SavedPicture& record) {
+  const auto stored = library_->add(record);
+  if (!stored) {
+    // The step stays open with the picture, so nothing the user did is lost.
+    setStatus(stored.error(), true);
+    showBrowse();
+    return;
+  }
   if (preparation_) preparation_->deleteLater();
   if (extraction_) extraction_->deleteLater();
   search_->clear();
-  openCategory(stored.category);
+  openCategory(stored.value().category);
   showBrowse();
   refreshFooter();
-  setStatus(QStringLiteral("已存入「") + stored.name + QStringLiteral("」。"));
+  setStatus(import::pictureSavedStatus(stored.value().name));
 }
 
 void PicturePicker::showBrowse() {
@@ -488,18 +498,15 @@ void PicturePicker::showLogoExtraction() {
 }
 
 void PicturePicker::useDroppedFiles(const QStringList& paths) {
-  for (const QString& path : paths) {
-    const QString suffix = QFileInfo(path).suffix();
-    if (suffix.compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
-      openPdf(path);
-      return;
-    }
-    if (pictureFilter().extensions.contains(suffix, Qt::CaseInsensitive)) {
-      readPicture(path, QString());
-      return;
-    }
+  const auto path = import::firstUsableDroppedFile(paths);
+  if (!path) {
+    setStatus(import::droppedFileRefusal(), true);
+    return;
   }
-  setStatus(QStringLiteral("只能拖入图片或 PDF 文件。"), true);
+  if (import::droppedFileKind(*path) == import::DroppedFileKind::Pdf)
+    openPdf(*path);
+  else
+    readPicture(*path, QString());
 }
 
 void PicturePicker::pasteFromClipboard() {
@@ -509,15 +516,18 @@ void PicturePicker::pasteFromClipboard() {
   if (data->hasImage()) {
     const QImage image = qvariant_cast<QImage>(data->imageData());
     if (!image.isNull()) {
-      prepare(pngDataUrl(image), QStringLiteral("图片"), QStringLiteral("剪贴板"));
+      import::PreparationInput input;
+      input.image = image;
+      input.name = QStringLiteral("图片");
+      input.from = QStringLiteral("剪贴板");
+      prepare(input);
       return;
     }
   }
   if (data->hasUrls()) {
     for (const QUrl& url : data->urls()) {
       const QString path = url.toLocalFile();
-      if (!path.isEmpty() &&
-          pictureFilter().extensions.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive)) {
+      if (!path.isEmpty() && import::droppedFileKind(path) == import::DroppedFileKind::Picture) {
         readPicture(path, QString());
         return;
       }
@@ -546,43 +556,49 @@ void PicturePicker::importPackFile() {
   if (!path) return;
   reading_ = true;
   importPack_->setEnabled(false);
-  auto* watcher = new QFutureWatcher<host::Result<PackEntries>>(this);
-  connect(watcher, &QFutureWatcher<host::Result<PackEntries>>::finished, this, [this, watcher] {
+  using Checked = host::Result<import::PackCheckOutcome>;
+  auto* watcher = new QFutureWatcher<Checked>(this);
+  connect(watcher, &QFutureWatcher<Checked>::finished, this, [this, watcher] {
     watcher->deleteLater();
     reading_ = false;
     importPack_->setEnabled(true);
-    const auto entries = watcher->result();
-    if (!entries) {
-      setStatus(entries.error(), true);
-    } else {
-      const QString status = library_->mergePack(entries.value());
-      refresh();
-      refreshFooter();
-      setStatus(status);
+    const Checked checked = watcher->result();
+    if (!checked) {
+      setStatus(checked.error(), true);
+      emit settled();
+      return;
     }
+    const auto merged = library_->merge(checked.value().usable);
+    refresh();
+    refreshFooter();
+    if (merged)
+      setStatus(import::picturePackImportedStatus(
+          {merged.value().added, merged.value().skipped, checked.value().rejected}));
+    else
+      setStatus(merged.error(), true);
     emit settled();
   });
   // Every entry of a pack is decoded to be checked: off the window thread.
-  watcher->setFuture(
-      QtConcurrent::run([files = services_.files, path = *path]() -> host::Result<PackEntries> {
-        host::FileAccess disk;
-        const auto bytes = (files ? *files : disk).readFile(path);
-        if (!bytes) return host::fail(bytes.error());
-        return readPack(bytes.value());
-      }));
+  watcher->setFuture(QtConcurrent::run([files = services_.files, path = *path]() -> Checked {
+    host::FileAccess disk;
+    const auto bytes = (files ? *files : disk).readFile(path);
+    if (!bytes) return host::fail(bytes.error());
+    return import::readPicturePack(bytes.value());
+  }));
 }
 
 void PicturePicker::exportPackFile() {
-  if (!services_.dialogs || library_->pictures().isEmpty()) return;
-  const auto path = services_.dialogs->saveFile(defaultPackFileName(), packFilter());
+  if (!services_.dialogs || library_->count() == 0) return;
+  const auto path = services_.dialogs->saveFile(
+      import::defaultPicturePackFileName(QDate::currentDate()), packFilter());
   if (!path) return;
-  const auto status = library_->exportPack(*path);
+  const auto status = import::exportPicturePackFile(*library_, *path);
   setStatus(status ? status.value() : status.error(), !status);
 }
 
-std::optional<PickedPicture> PicturePicker::choose(Mode mode,
-                                                   std::shared_ptr<PictureLibrary> library,
-                                                   host::HostServices services, QWidget* parent) {
+std::optional<document::PlacedPicture> PicturePicker::choose(
+    Mode mode, std::shared_ptr<document::PictureLibrary> library, host::HostServices services,
+    QWidget* parent) {
   PicturePicker picker(mode, std::move(library), std::move(services), parent);
   if (picker.exec() != QDialog::Accepted) return std::nullopt;
   return picker.picked();

@@ -7,6 +7,8 @@
 // Use:  auto picked = PicturePicker::choose(PicturePicker::Mode::Insert, library, services, w);
 #pragma once
 
+#include "document/picture_library.h"
+#include "document/toolbar_inserts.h"
 #include "host/host_services.h"
 #include "ui/pictures/logo_extraction_view.h"
 #include "ui/pictures/picture_engine.h"
@@ -39,14 +41,15 @@ class PicturePicker : public QDialog {
   enum class Mode { Insert, Replace };
   static constexpr int kWidth = 920;
 
-  PicturePicker(Mode mode, std::shared_ptr<PictureLibrary> library, host::HostServices services,
-                QWidget* parent = nullptr);
+  PicturePicker(Mode mode, std::shared_ptr<document::PictureLibrary> library,
+                host::HostServices services, QWidget* parent = nullptr);
   ~PicturePicker() override;
 
-  static std::optional<PickedPicture> choose(Mode mode, std::shared_ptr<PictureLibrary> library,
-                                             host::HostServices services, QWidget* parent);
+  static std::optional<document::PlacedPicture> choose(
+      Mode mode, std::shared_ptr<document::PictureLibrary> library, host::HostServices services,
+      QWidget* parent);
 
-  const std::optional<PickedPicture>& picked() const { return picked_; }
+  const std::optional<document::PlacedPicture>& picked() const { return picked_; }
 
   // Browsing (also test access).
   QString openCategory() const { return category_; }
@@ -71,8 +74,8 @@ class PicturePicker : public QDialog {
   // What a drop or a paste does (also reached by the drop and paste events).
   void useDroppedFiles(const QStringList& paths);
   void pasteFromClipboard();
-  // Starts the preparation step for a picture.
-  void prepare(const QString& src, const QString& name, const QString& from);
+  // Starts the preparation step for a picture (saved to the category imports go to).
+  void prepare(const import::PreparationInput& input);
 
  signals:
   // A background step finished (tests wait for it).
@@ -88,23 +91,23 @@ class PicturePicker : public QDialog {
   void refresh();
   void refreshSuggestions();
   void refreshFooter();
-  void pick(const PickedPicture& picture);
+  void pick(const document::PlacedPicture& picture);
   void setStatus(const QString& text, bool error = false);
   void importPictureFile(const QString& name);
   void readPicture(const QString& path, const QString& name);
   void openPdf(const QString& path);
   void showBrowse();
   void showLogoExtraction();
-  void saved(const PreparationOutput& output);
+  void saved(const document::SavedPicture& record);
   void importPackFile();
   void exportPackFile();
 
   Mode mode_;
-  std::shared_ptr<PictureLibrary> library_;
+  std::shared_ptr<document::PictureLibrary> library_;
   host::HostServices services_;
   ThumbnailCache* thumbnails_;
   QString category_;
-  std::optional<PickedPicture> picked_;
+  std::optional<document::PlacedPicture> picked_;
   bool reading_ = false;
 
   QStackedWidget* stack_;

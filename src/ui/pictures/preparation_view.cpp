@@ -12,18 +12,12 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <cmath>
+#include "import/picture_catalog.h"
 
 namespace kestrel::ui::pictures {
 namespace {
 
 constexpr QSize kPreviewBox{420, 260};
-constexpr int kPrintDpi = 300;
-
-QString mmAt300(int pixels) {
-  return QString::number(std::round(pixels / double(kPrintDpi) * 25.4 * 10) / 10);
-}
-
 // A checkerboard under the preview, so a transparent background shows as such.
 QImage onCheckerboard(const QImage& picture) {
   QImage canvas(picture.size(), QImage::Format_ARGB32_Premultiplied);
@@ -46,7 +40,7 @@ QLabel* note(const QString& text, QWidget* parent, const char* name) {
 
 }  // namespace
 
-PreparationView::PreparationView(const PreparationInput& input, QWidget* parent)
+PreparationView::PreparationView(const import::PreparationInput& input, QWidget* parent)
     : QWidget(parent), input_(input) {
   setObjectName(QStringLiteral("preparationView"));
   auto* layout = new QVBoxLayout(this);
@@ -57,7 +51,7 @@ PreparationView::PreparationView(const PreparationInput& input, QWidget* parent)
   header->setObjectName(QStringLiteral("preparationHeader"));
   header->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
   layout->addWidget(header);
-  auto* from = note(QStringLiteral("来源：") + input_.from, this, "preparationFrom");
+  auto* from = note(import::preparationSourceText(input_.from), this, "preparationFrom");
   from->setStyleSheet(QStringLiteral("color: #6b7280;"));
   layout->addWidget(from);
 
@@ -85,11 +79,10 @@ PreparationView::PreparationView(const PreparationInput& input, QWidget* parent)
   form->addRow(QStringLiteral("名称"), name_);
   category_ = new QComboBox(this);
   category_->setObjectName(QStringLiteral("preparationCategory"));
-  const QString target = importCategoryFor(input_.category);
-  for (const Category& category : categories()) {
-    if (category.builtIn) continue;
-    category_->addItem(category.name, category.id);
-    if (category.id == target) category_->setCurrentIndex(category_->count() - 1);
+  const QString target = import::importCategoryFor(input_.category);
+  for (const import::PictureCategory* category : import::saveableCategories()) {
+    category_->addItem(category->name, category->id);
+    if (category->id == target) category_->setCurrentIndex(category_->count() - 1);
   }
   form->addRow(QStringLiteral("存到分类"), category_);
   right->addLayout(form);
@@ -138,15 +131,12 @@ PreparationView::PreparationView(const PreparationInput& input, QWidget* parent)
   connect(cancel_, &QPushButton::clicked, this, &PreparationView::cancelled);
   connect(save_, &QPushButton::clicked, this, [this] {
     if (!prepared_) return;
-    const QString name = name_->text().trimmed();
-    emit saveRequested({prepared_->src, name.isEmpty() ? input_.name : name,
-                        category_->currentData().toString(), double(prepared_->width),
-                        double(prepared_->height)});
+    emit saveRequested(
+        import::savedRecordFor(*prepared_, name_->text(), category_->currentData().toString()));
   });
 
-  watcher_ = new QFutureWatcher<host::Result<PreparedPicture>>(this);
-  connect(watcher_, &QFutureWatcher<host::Result<PreparedPicture>>::finished, this,
-          &PreparationView::prepared);
+  watcher_ = new QFutureWatcher<Outcome>(this);
+  connect(watcher_, &QFutureWatcher<Outcome>::finished, this, &PreparationView::prepared);
   updateWholeLabel();
   prepare();
 }
@@ -161,7 +151,8 @@ bool PreparationView::busy() const {
 }
 
 bool PreparationView::wholeLabel() const {
-  return isWholeLabel(name_->text().trimmed().isEmpty() ? input_.name : name_->text().trimmed());
+  return import::isWholeLabelPicture(name_->text().trimmed().isEmpty() ? input_.name
+                                                                       : name_->text().trimmed());
 }
 
 QString PreparationView::sizeText() const {
@@ -189,9 +180,25 @@ void PreparationView::prepare() {
 
 void PreparationView::startWorker() {
   watcherGeneration_ = generation_;
-  const PrepareOptions options{trim_->isChecked(), knockout_->isChecked() && !wholeLabel()};
-  const QString src = input_.src;
-  watcher_->setFuture(QtConcurrent::run([src, options] { return preparePicture(src, options); }));
+  import::PreparationOptions options;
+  options.trim = trim_->isChecked();
+  options.knockout = knockout_->isChecked() && !wholeLabel();
+  watcher_->setFuture(QtConcurrent::run([input = input_, decoded = decoded_, options]() -> Outcome {
+    Outcome outcome;
+    if (decoded.isNull()) {
+      auto fresh = import::decodePreparationInput(input);
+      if (!fresh) {
+        outcome.prepared = host::fail(fresh.error());
+        return outcome;
+      }
+      outcome.decoded = fresh.value();
+    } else {
+      outcome.decoded = decoded;
+    }
+    outcome.prepared = import::prepareDecodedPicture(outcome.decoded, options, input);
+    if (outcome.prepared) outcome.thermal = import::thermalPreview(outcome.prepared.value().image);
+    return outcome;
+  }));
 }
 
 void PreparationView::prepared() {
@@ -200,11 +207,13 @@ void PreparationView::prepared() {
     startWorker();
     return;
   }
-  const auto result = watcher_->result();
-  if (result) {
-    prepared_ = result.value();
+  const Outcome outcome = watcher_->result();
+  if (!outcome.decoded.isNull()) decoded_ = outcome.decoded;
+  if (outcome.prepared) {
+    prepared_ = outcome.prepared.value();
+    thermalImage_ = outcome.thermal;
   } else {
-    error_ = result.error();
+    error_ = outcome.prepared.error();
   }
   save_->setEnabled(prepared_.has_value());
   showPreview();
@@ -223,20 +232,14 @@ void PreparationView::showPreview() {
     size_->clear();
     return;
   }
-  const QImage& shown = thermal ? prepared_->thermal : prepared_->image;
+  const QImage& shown = thermal ? thermalImage_ : prepared_->image;
   const QSize box = kPreviewBox - QSize(16, 16);
   const QImage scaled = shown.width() > box.width() || shown.height() > box.height()
                             ? shown.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                             : shown;
   preview_->setText(QString());
   preview_->setPixmap(QPixmap::fromImage(onCheckerboard(scaled)));
-  QString text = QString::number(prepared_->width) + QStringLiteral(" × ") +
-                 QString::number(prepared_->height) + QStringLiteral(" px");
-  if (thermal) text += QStringLiteral(" · 热敏单色效果");
-  text += QStringLiteral("\n按 ") + QString::number(kPrintDpi) +
-          QStringLiteral(" dpi 打印，最大可清晰印到约 ") + mmAt300(prepared_->width) +
-          QStringLiteral(" × ") + mmAt300(prepared_->height) + QStringLiteral(" mm");
-  size_->setText(text);
+  size_->setText(import::preparedSizeText(prepared_->naturalW, prepared_->naturalH, thermal));
 }
 
 }  // namespace kestrel::ui::pictures

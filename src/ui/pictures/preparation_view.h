@@ -4,7 +4,7 @@
 // dropped. The thermal preview only changes what is shown.
 #pragma once
 
-#include "ui/pictures/picture_engine.h"
+#include "import/picture_preparation.h"
 
 #include <QFutureWatcher>
 #include <QWidget>
@@ -17,26 +17,12 @@ class QPushButton;
 
 namespace kestrel::ui::pictures {
 
-struct PreparationInput {
-  QString src;
-  QString name;
-  QString category;
-  QString from;  // where the picture came from, e.g. "剪贴板"
-};
-
-struct PreparationOutput {
-  QString src;
-  QString name;
-  QString category;
-  double naturalW = 0;
-  double naturalH = 0;
-};
-
 class PreparationView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PreparationView(const PreparationInput& input, QWidget* parent = nullptr);
+  // `input.category` is where the picture goes unless the user picks another saveable category.
+  explicit PreparationView(const import::PreparationInput& input, QWidget* parent = nullptr);
   ~PreparationView() override;
 
   bool ready() const { return prepared_.has_value(); }
@@ -57,7 +43,8 @@ class PreparationView : public QWidget {
   QLabel* thermalHint() const { return thermalHint_; }
 
  signals:
-  void saveRequested(const PreparationOutput& output);
+  // The record to save (id empty; the library names it uniquely).
+  void saveRequested(const document::SavedPicture& record);
   void cancelled();
   // A preparation finished (tests wait for it).
   void settled();
@@ -69,11 +56,19 @@ class PreparationView : public QWidget {
   void showPreview();
   void updateWholeLabel();
 
-  PreparationInput input_;
-  std::optional<PreparedPicture> prepared_;
+  struct Outcome {
+    QImage decoded;
+    host::Result<import::PreparedPicture> prepared = host::fail(QString());
+    QImage thermal;
+  };
+
+  import::PreparationInput input_;
+  QImage decoded_;  // decoded once; option changes re-run the later steps on it
+  std::optional<import::PreparedPicture> prepared_;
+  QImage thermalImage_;
   QString error_;
   quint64 generation_ = 0;
-  QFutureWatcher<host::Result<PreparedPicture>>* watcher_;
+  QFutureWatcher<Outcome>* watcher_;
   quint64 watcherGeneration_ = 0;
 
   QLabel* preview_;

@@ -1,7 +1,7 @@
 // Region selection on a PDF page for logo extraction.
 #include "ui/pictures/region_selection_view.h"
 
-#include "ui/pictures/picture_engine.h"
+#include "import/pdf_logos.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,8 +16,6 @@ namespace kestrel::ui::pictures {
 namespace {
 
 constexpr QSize kPageBox{560, 440};
-// A click without a real drag leaves a sliver; it is no box.
-constexpr double kMinFraction = 0.005;
 
 }  // namespace
 
@@ -87,17 +85,15 @@ void PageBoxWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void PageBoxWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !anchor_) return;
-  const QRectF dragged = QRectF(*anchor_, fractionAt(event->position())).normalized();
+  const QPointF anchor = *anchor_;
   anchor_.reset();
-  setBox(dragged);
+  box_ = import::regionFromDrag(anchor, fractionAt(event->position()));
+  update();
+  emit boxChanged();
 }
 
 void PageBoxWidget::setBox(const QRectF& fractions) {
-  const QRectF clamped = fractions.normalized().intersected(QRectF(0, 0, 1, 1));
-  if (clamped.width() < kMinFraction || clamped.height() < kMinFraction)
-    box_.reset();
-  else
-    box_ = clamped;
+  box_ = import::regionFromDrag(fractions.topLeft(), fractions.bottomRight());
   update();
   emit boxChanged();
 }
@@ -109,7 +105,7 @@ RegionSelectionView::RegionSelectionView(std::shared_ptr<import::PdfDocument> do
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* top = new QHBoxLayout;
-  auto* header = new QLabel(QStringLiteral("框选标志"), this);
+  auto* header = new QLabel(import::regionSelectionHeader(), this);
   header->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
   top->addWidget(header);
   top->addStretch(1);
@@ -118,11 +114,7 @@ RegionSelectionView::RegionSelectionView(std::shared_ptr<import::PdfDocument> do
   back_->setAutoDefault(false);
   top->addWidget(back_);
   layout->addLayout(top);
-  auto* instruction = new QLabel(
-      QStringLiteral("第 ") + QString::number(pageNo) +
-          QStringLiteral(
-              " 页 · 在页面上按住鼠标拖一个框，框住标志即可，留一点边没关系（整理步骤会裁掉空白）"),
-      this);
+  auto* instruction = new QLabel(import::regionSelectionIntro(pageNo), this);
   instruction->setWordWrap(true);
   instruction->setStyleSheet(QStringLiteral("color: #4b5563;"));
   layout->addWidget(instruction);
@@ -132,8 +124,7 @@ RegionSelectionView::RegionSelectionView(std::shared_ptr<import::PdfDocument> do
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("regionStatus"));
   layout->addWidget(status_);
-  hint_ = new QLabel(
-      QStringLiteral("矢量标志这样取出来不会糊；若页面本身是扫描件，清晰度以原扫描为准。"), this);
+  hint_ = new QLabel(import::regionSelectionHint(), this);
   hint_->setWordWrap(true);
   hint_->setStyleSheet(QStringLiteral("color: #6b7280;"));
   layout->addWidget(hint_);
@@ -156,14 +147,10 @@ RegionSelectionView::RegionSelectionView(std::shared_ptr<import::PdfDocument> do
   connect(back_, &QPushButton::clicked, this, &RegionSelectionView::backRequested);
   connect(save_, &QPushButton::clicked, this, [this] {
     const auto region = boxMm();
-    const RegionCheck check = checkRegion(region ? std::optional(region->size()) : std::nullopt);
-    if (!region || !check.usable || watcher_->isRunning()) return;
-    auto doc = doc_;
-    const int pageNo = pageNo_;
-    const QRectF mm = *region;
-    const double pxPerMm = 600 / 25.4;
-    watcher_->setFuture(QtConcurrent::run(
-        [doc, pageNo, mm, pxPerMm] { return doc->renderPageRegion(pageNo, mm, pxPerMm, 2400); }));
+    if (!import::checkRegion(region).usable || watcher_->isRunning()) return;
+    watcher_->setFuture(QtConcurrent::run([doc = doc_, pageNo = pageNo_, mm = *region] {
+      return import::renderLogoRegion(*doc, pageNo, mm);
+    }));
     update();
   });
   connect(watcher_, &QFutureWatcher<host::Result<QImage>>::finished, this, [this] {
@@ -173,7 +160,7 @@ RegionSelectionView::RegionSelectionView(std::shared_ptr<import::PdfDocument> do
       emit failed(image.error());
       return;
     }
-    emit regionRendered(pngDataUrl(image.value()));
+    emit regionRendered(image.value());
   });
   update();
 }
@@ -188,9 +175,7 @@ void RegionSelectionView::setBox(const QRectF& fractions) {
 
 std::optional<QRectF> RegionSelectionView::boxMm() const {
   if (!box_->box()) return std::nullopt;
-  const QRectF& f = *box_->box();
-  return QRectF(f.x() * pageMm_.width(), f.y() * pageMm_.height(), f.width() * pageMm_.width(),
-                f.height() * pageMm_.height());
+  return import::regionMm(*box_->box(), pageMm_);
 }
 
 QString RegionSelectionView::statusText() const {
@@ -199,7 +184,7 @@ QString RegionSelectionView::statusText() const {
 
 void RegionSelectionView::update() {
   const auto region = boxMm();
-  const RegionCheck check = checkRegion(region ? std::optional(region->size()) : std::nullopt);
+  const import::RegionCheck check = import::checkRegion(region);
   status_->setText(check.text);
   status_->setStyleSheet(region && !check.usable ? QStringLiteral("color: #cf1322;")
                                                  : QStringLiteral("color: #374151;"));

@@ -27,7 +27,8 @@ class PageBoxWidget : public QWidget {
   // The box in fractions of the page (0..1), when there is one.
   const std::optional<QRectF>& box() const { return box_; }
   void clearBox();
-  // Clamped to the page; a box under half a percent of the page either way is discarded.
+  // As a drag between two corners (fractions): clamped to the page, and discarded when it is
+  // under half a percent of the page either way.
   void setBox(const QRectF& fractions);
   QSize sizeHint() const override;
 
@@ -67,8 +68,8 @@ class RegionSelectionView : public QWidget {
   void setBox(const QRectF& fractions);
 
  signals:
-  // The region rendered as a PNG data URL.
-  void regionRendered(const QString& src);
+  // The region rendered at up to 600 dpi.
+  void regionRendered(const QImage& image);
   void backRequested();
   void failed(const QString& message);
 

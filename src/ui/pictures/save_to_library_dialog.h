@@ -20,7 +20,7 @@ class SaveToLibraryDialog : public QDialog {
 
   // `name` is the element's name; `report` receives the outcome text.
   SaveToLibraryDialog(const QString& src, const QString& name,
-                      std::shared_ptr<PictureLibrary> library,
+                      std::shared_ptr<document::PictureLibrary> library,
                       std::function<void(const QString&)> report, QWidget* parent = nullptr);
 
   PreparationView* preparation() const { return view_; }
@@ -29,7 +29,7 @@ class SaveToLibraryDialog : public QDialog {
 
  private:
   QString original_;
-  std::shared_ptr<PictureLibrary> library_;
+  std::shared_ptr<document::PictureLibrary> library_;
   std::function<void(const QString&)> report_;
   PreparationView* view_;
   QString outcome_;
