@@ -61,6 +61,14 @@ bool hasPictureOnClipboard(const QMimeData* data) {
   return false;
 }
 
+// A finished sub-step goes at once from the dialog's point of view; Qt deletes it later,
+// since it may be the sender of the signal being handled.
+template <typename View>
+void discard(QPointer<View>& view) {
+  if (view) view->deleteLater();
+  view = nullptr;
+}
+
 }  // namespace
 
 PicturePicker::PicturePicker(Mode mode, std::shared_ptr<document::PictureLibrary> library,
@@ -434,11 +442,11 @@ void PicturePicker::openPdf(const QString& path) {
               return;
             }
             setStatus(QString());
-            if (extraction_) extraction_->deleteLater();
+            discard(extraction_);
             extraction_ = new LogoExtractionView(fileName, bytes.value(), stack_);
             stack_->addWidget(extraction_);
             connect(extraction_, &LogoExtractionView::backRequested, this, [this] {
-              extraction_->deleteLater();
+              discard(extraction_);
               showBrowse();
             });
             connect(extraction_, &LogoExtractionView::pictureChosen, this, &PicturePicker::prepare);
@@ -456,14 +464,14 @@ void PicturePicker::openPdf(const QString& path) {
 void PicturePicker::prepare(const import::PreparationInput& picture) {
   import::PreparationInput input = picture;
   input.category = import::importCategoryFor(category_);
-  if (preparation_) preparation_->deleteLater();
+  discard(preparation_);
   preparation_ = new PreparationView(input, stack_);
   stack_->addWidget(preparation_);
   stack_->setCurrentWidget(preparation_);
   connect(preparation_, &PreparationView::settled, this, &PicturePicker::settled);
   connect(preparation_, &PreparationView::saveRequested, this, &PicturePicker::saved);
   connect(preparation_, &PreparationView::cancelled, this, [this] {
-    preparation_->deleteLater();
+    discard(preparation_);
     // Back to the PDF when the picture came from one: the next logo is usually on it too.
     if (extraction_)
       showLogoExtraction();
@@ -475,13 +483,12 @@ void PicturePicker::prepare(const import::PreparationInput& picture) {
 void PicturePicker::saved(const document::SavedPicture& record) {
   const auto stored = library_->add(record);
   if (!stored) {
-    // The step stays open with the picture, so nothing the user did is lost.
-    setStatus(stored.error(), true);
-    showBrowse();
+    // The library is unchanged; the step stays on show so the picture is not lost.
+    preparation_->showError(stored.error());
     return;
   }
-  if (preparation_) preparation_->deleteLater();
-  if (extraction_) extraction_->deleteLater();
+  discard(preparation_);
+  discard(extraction_);
   search_->clear();
   openCategory(stored.value().category);
   showBrowse();

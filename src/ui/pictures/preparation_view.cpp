@@ -69,6 +69,10 @@ PreparationView::PreparationView(const import::PreparationInput& input, QWidget*
   size_ = note(QString(), this, "preparationSize");
   size_->setStyleSheet(QStringLiteral("color: #4b5563;"));
   left->addWidget(size_);
+  saveError_ = note(QString(), this, "preparationError");
+  saveError_->setStyleSheet(QStringLiteral("color: #cf1322;"));
+  saveError_->hide();
+  left->addWidget(saveError_);
   left->addStretch(1);
   body->addLayout(left);
 
@@ -146,8 +150,13 @@ PreparationView::~PreparationView() {
   watcher_->waitForFinished();
 }
 
+void PreparationView::showError(const QString& message) {
+  saveError_->setText(message);
+  saveError_->setVisible(!message.isEmpty());
+}
+
 bool PreparationView::busy() const {
-  return watcher_->isRunning() || watcherGeneration_ != generation_;
+  return working_;
 }
 
 bool PreparationView::wholeLabel() const {
@@ -175,10 +184,11 @@ void PreparationView::prepare() {
   showPreview();
   // One worker at a time: a request made while one runs starts when it ends, so toggling
   // options quickly never piles up work.
-  if (!watcher_->isRunning()) startWorker();
+  if (!working_) startWorker();
 }
 
 void PreparationView::startWorker() {
+  working_ = true;
   watcherGeneration_ = generation_;
   import::PreparationOptions options;
   options.trim = trim_->isChecked();
@@ -207,6 +217,7 @@ void PreparationView::prepared() {
     startWorker();
     return;
   }
+  working_ = false;
   const Outcome outcome = watcher_->result();
   if (!outcome.decoded.isNull()) decoded_ = outcome.decoded;
   if (outcome.prepared) {

@@ -25,6 +25,9 @@ class PreparationView : public QWidget {
   explicit PreparationView(const import::PreparationInput& input, QWidget* parent = nullptr);
   ~PreparationView() override;
 
+  // A message under the preview, e.g. why saving failed.
+  void showError(const QString& message);
+
   bool ready() const { return prepared_.has_value(); }
   bool busy() const;
   bool wholeLabel() const;
@@ -70,9 +73,11 @@ class PreparationView : public QWidget {
   quint64 generation_ = 0;
   QFutureWatcher<Outcome>* watcher_;
   quint64 watcherGeneration_ = 0;
+  bool working_ = false;  // a worker runs or its result is on its way
 
   QLabel* preview_;
   QLabel* size_;
+  QLabel* saveError_;
   QLineEdit* name_;
   QComboBox* category_;
   QCheckBox* trim_;
