@@ -77,7 +77,17 @@ QImage ringOnWhite(int side) {
 // KESTREL_SCREENSHOTS=folder keeps a picture of the window for looking at it.
 void keepScreenshot(QWidget& widget, const QString& name) {
   const QString folder = qEnvironmentVariable("KESTREL_SCREENSHOTS");
-  if (!folder.isEmpty()) widget.grab().save(folder + u'/' + name + QStringLiteral(".png"));
+  if (folder.isEmpty()) return;
+  // Widgets added while the window is up are shown and laid out by posted events.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  widget.grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+// Paints every tile and waits for their thumbnails.
+void loadThumbnails(PicturePicker& picker) {
+  for (PictureTile* tile : picker.tiles()) tile->repaint();
+  picker.thumbnails().waitForIdle();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
 class PicturePickerTest : public ::testing::Test {
@@ -164,6 +174,7 @@ TEST_F(PicturePickerTest, BrowsingSearchingAndRemoving) {
   EXPECT_TRUE(picker->findChild<QLabel*>(QStringLiteral("pictureHint"))
                   ->text()
                   .endsWith(QStringLiteral("导入的图会存到「我的图片」。")));
+  loadThumbnails(*picker);
   keepScreenshot(*picker, QStringLiteral("picker-browse"));
 
   picker->openCategory(QStringLiteral("mine"));
@@ -190,7 +201,8 @@ TEST_F(PicturePickerTest, BrowsingSearchingAndRemoving) {
     EXPECT_TRUE(picker->noteText().isEmpty());
     EXPECT_TRUE(picker->findChild<QListWidget*>()->selectedItems().isEmpty());
   }
-  picker->setSearch(QStringLiteral("易燃"));
+  picker->setSearch(QStringLiteral("锂"));
+  loadThumbnails(*picker);
   keepScreenshot(*picker, QStringLiteral("picker-search"));
 
   // "移除" takes a saved picture out of the library at once.

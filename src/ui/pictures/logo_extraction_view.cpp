@@ -66,6 +66,8 @@ LogoExtractionView::LogoExtractionView(const QString& fileName, const QByteArray
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* list = new QWidget(scroll);
+  list->setObjectName(QStringLiteral("logoPages"));
+  list->setStyleSheet(QStringLiteral("#logoPages { background: #ffffff; }"));
   rows_ = new QVBoxLayout(list);
   rows_->setContentsMargins(0, 0, 0, 0);
   rows_->setSpacing(10);

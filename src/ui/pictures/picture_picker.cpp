@@ -31,7 +31,7 @@
 namespace kestrel::ui::pictures {
 namespace {
 
-constexpr int kColumns = 5;
+constexpr int kColumns = 6;
 
 const QString kStyle = QStringLiteral(
     "#picturePicker { background: #ffffff; }"

@@ -10,7 +10,7 @@
 namespace kestrel::ui::pictures {
 namespace {
 
-constexpr int kTileWidth = 112;
+constexpr int kTileWidth = 108;
 constexpr int kTileHeight = 128;
 // About 600 thumbnails: every saved picture of a large library stays decoded while the
 // dialog is used, yet the cache cannot grow without bound.

@@ -67,6 +67,8 @@ PreparationView::PreparationView(const import::PreparationInput& input, QWidget*
       QStringLiteral("background: #f9fafb; border: 1px solid #e5e7eb; border-radius: 6px;"));
   left->addWidget(preview_);
   size_ = note(QString(), this, "preparationSize");
+  // Two fixed lines; wrapping would let the layout squeeze them.
+  size_->setWordWrap(false);
   size_->setStyleSheet(QStringLiteral("color: #4b5563;"));
   left->addWidget(size_);
   saveError_ = note(QString(), this, "preparationError");
