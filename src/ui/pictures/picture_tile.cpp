@@ -11,7 +11,7 @@ namespace kestrel::ui::pictures {
 namespace {
 
 constexpr int kTileWidth = 108;
-constexpr int kTileHeight = 128;
+constexpr int kTileHeight = 136;
 // About 600 thumbnails: every saved picture of a large library stays decoded while the
 // dialog is used, yet the cache cannot grow without bound.
 constexpr int kCacheBytes = 600 * ThumbnailCache::kSide * ThumbnailCache::kSide * 4;
@@ -109,8 +109,23 @@ void PictureTile::paintEvent(QPaintEvent*) {
 
   painter.setPen(QColor(0x37, 0x41, 0x51));
   const QRect textBox(4, box.bottom() + 6, width() - 8, height() - box.bottom() - 8);
-  const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textBox.width());
-  painter.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop, shown);
+  // Long names ("锂离子随设备 UN3481") take two lines; the tool tip has the whole name.
+  const QFontMetrics metrics(font());
+  const QString firstLine = [&] {
+    QString line;
+    for (const QChar c : text()) {
+      if (metrics.horizontalAdvance(line + c) > textBox.width()) break;
+      line += c;
+    }
+    return line;
+  }();
+  const QString rest = text().mid(firstLine.size()).trimmed();
+  painter.drawText(QRect(textBox.x(), textBox.y(), textBox.width(), metrics.height()),
+                   Qt::AlignHCenter | Qt::AlignTop, firstLine);
+  if (!rest.isEmpty())
+    painter.drawText(
+        QRect(textBox.x(), textBox.y() + metrics.height(), textBox.width(), metrics.height()),
+        Qt::AlignHCenter | Qt::AlignTop, metrics.elidedText(rest, Qt::ElideRight, textBox.width()));
 }
 
 void PictureTile::enterEvent(QEnterEvent* event) {
