@@ -24,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -544,6 +546,18 @@ TEST_F(PicturePickerTest, DropsAndPacks) {
   waitForReady(*picker->preparation());
   QTest::mouseClick(picker->preparation()->saveButton(), Qt::LeftButton);
   ASSERT_EQ(library->count(), 1);
+
+  // Ctrl+V while browsing takes the picture on the clipboard, even from the search box.
+  QApplication::clipboard()->setImage(ringOnWhite(90));
+  picker->searchBox()->setFocus();
+  QTest::keyClick(picker->searchBox(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_NE(picker->preparation(), nullptr);
+  EXPECT_EQ(picker->preparation()->findChild<QLabel*>(QStringLiteral("preparationFrom"))->text(),
+            QStringLiteral("来源：剪贴板"));
+  EXPECT_TRUE(picker->searchBox()->text().isEmpty());
+  waitForReady(*picker->preparation());
+  QTest::mouseClick(picker->preparation()->cancelButton(), Qt::LeftButton);
+  EXPECT_EQ(library->count(), 1);
 
   // Export offers the dated name and the pack filter; import of the same pack adds nothing.
   const QString packPath = dir.filePath(QStringLiteral("图库.pictures.json"));
