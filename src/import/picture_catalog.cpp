@@ -146,6 +146,13 @@ bool isWholeLabelPicture(const QString& name) {
   return trimmed == qs("中国能效标识") || trimmed == qs("欧盟能效") || trimmed.contains(qs("能效"));
 }
 
+PreparationOptions effectivePreparationOptions(const QString& name,
+                                               const PreparationOptions& chosen) {
+  PreparationOptions options = chosen;
+  if (isWholeLabelPicture(name)) options.knockout = false;
+  return options;
+}
+
 double preferredSavedPictureHeight(double naturalW, double naturalH) {
   return preferredPictureHeight(naturalW, naturalH);
 }

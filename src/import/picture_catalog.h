@@ -6,6 +6,7 @@
 
 #include "document/picture_library.h"
 #include "document/toolbar_inserts.h"
+#include "import/picture_preparation.h"
 #include "render/builtin_pictures.h"
 
 #include <QDate>
@@ -49,6 +50,10 @@ QList<const PictureSuggestion*> suggestionsOf(const QString& categoryId);
 // A whole label: named 中国能效标识 or 欧盟能效, or any name containing 能效. The preparation step
 // hides the background option for it and shows the whole-label hint.
 bool isWholeLabelPicture(const QString& name);
+// The options preparation runs with: a whole label keeps its background whatever was chosen
+// (only blank margins are trimmed), so its colours and code stay as issued.
+PreparationOptions effectivePreparationOptions(const QString& name,
+                                               const PreparationOptions& chosen);
 
 // The height in mm a picked saved picture is placed at, from its pixel size: with
 // a = w / h, 36 / a rounded to 0.1 when a > 1.4, 32 when a < 0.75, else 12.

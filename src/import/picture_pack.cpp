@@ -116,7 +116,7 @@ QByteArray picturePackText(const QList<document::SavedPicture>& pictures) {
 host::Result<QString> exportPicturePackFile(const document::PictureLibrary& library,
                                             const QString& path) {
   if (auto written = host::writeFileAtomically(path, picturePackText(library.pictures())); !written)
-    return host::fail(written.error());
+    return host::fail(QStringLiteral("保存失败：") + written.error());
   return picturePackExportedStatus(path);
 }
 

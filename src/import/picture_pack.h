@@ -25,7 +25,7 @@ inline constexpr int kMaxPictureNameLength = 200;
 // The pack of `pictures` as UTF-8 JSON text: kind, version 1, exportedAt, pictures.
 QByteArray picturePackText(const QList<document::SavedPicture>& pictures);
 // Writes the pack of the whole library to `path` atomically; returns the status text
-// "已导出图库包：" + path.
+// "已导出图库包：" + path, or fails with "保存失败：" and the cause (nothing is written then).
 host::Result<QString> exportPicturePackFile(const document::PictureLibrary& library,
                                             const QString& path);
 

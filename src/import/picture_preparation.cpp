@@ -1,10 +1,13 @@
 // The preparation pipeline for library pictures.
 #include "import/picture_preparation.h"
 
+#include "import/picture_catalog.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +45,18 @@ QString encode(const QImage& image, const char* format, int quality) {
          QString::fromLatin1(bytes.toBase64());
 }
 
+// A drawing's own size is given by width and height on its root element; a viewBox alone only
+// gives the proportions.
+bool svgDeclaresSize(const QByteArray& bytes) {
+  const qsizetype start = bytes.indexOf("<svg");
+  if (start < 0) return false;
+  const qsizetype end = bytes.indexOf('>', start);
+  const QString tag = QString::fromUtf8(bytes.mid(start, end < 0 ? 4096 : end - start));
+  static const QRegularExpression width(QStringLiteral("\\swidth\\s*="));
+  static const QRegularExpression height(QStringLiteral("\\sheight\\s*="));
+  return width.match(tag).hasMatch() && height.match(tag).hasMatch();
+}
+
 bool cancelled(const std::atomic<bool>* cancel) {
   return cancel && cancel->load();
 }
@@ -70,7 +85,10 @@ host::Result<QImage> decodePictureBytes(const QByteArray& bytes) {
   if (vector) {
     // A drawing without a size of its own is rasterised as a 600 px square; one with a size at
     // that size, capped like any picture.
-    if (!size.isValid() || size.isEmpty()) size = QSize(600, 600);
+    if (!size.isValid() || size.isEmpty())
+      size = QSize(600, 600);
+    else if (!svgDeclaresSize(bytes))
+      size = size.scaled(600, 600, Qt::KeepAspectRatio);
     if (std::max(size.width(), size.height()) > kPictureMaxSide)
       size = size.scaled(kPictureMaxSide, kPictureMaxSide, Qt::KeepAspectRatio);
     reader.setScaledSize(size.expandedTo(QSize(1, 1)));
@@ -105,11 +123,8 @@ host::Result<QImage> decodePictureDataUrl(const QString& src) {
 host::Result<QImage> decodePreparationInput(const PreparationInput& input) {
   if (!input.bytes.isEmpty()) return decodePictureBytes(input.bytes);
   if (!input.src.isEmpty()) return decodePictureDataUrl(input.src);
-  if (!input.image.isNull()) {
-    if (qint64(input.image.width()) * input.image.height() > kMaxPicturePixels)
-      return host::fail(cannotOpenPictureMessage());
-    return scaleToMaxSide(argb(input.image), kPictureMaxSide);
-  }
+  // A picture already in memory (the clipboard, a PDF rendering) costs nothing more to scale.
+  if (!input.image.isNull()) return scaleToMaxSide(argb(input.image), kPictureMaxSide);
   return host::fail(cannotOpenPictureMessage());
 }
 
@@ -117,16 +132,16 @@ QImage knockOutBackground(const QImage& source) {
   QImage image = argb(source);
   const int w = image.width(), h = image.height();
   if (w == 0 || h == 0) return image;
+  // One byte per pixel marks what has been queued; the queue holds pixel indices.
   std::vector<char> seen(size_t(w) * size_t(h), 0);
-  std::vector<std::pair<int, int>> stack;
-  const auto pixelAt = [&](int x, int y) -> QRgb& {
-    return reinterpret_cast<QRgb*>(image.scanLine(y))[x];
-  };
+  std::vector<qint32> stack;
+  auto* bits = reinterpret_cast<QRgb*>(image.bits());
+  const qsizetype stride = image.bytesPerLine() / 4;
   const auto push = [&](int x, int y) {
     char& mark = seen[size_t(y) * size_t(w) + size_t(x)];
     if (mark) return;
     mark = 1;
-    if (isKnockoutBackground(pixelAt(x, y))) stack.emplace_back(x, y);
+    if (isKnockoutBackground(bits[y * stride + x])) stack.push_back(y * w + x);
   };
   for (int x = 0; x < w; ++x) {
     push(x, 0);
@@ -137,9 +152,10 @@ QImage knockOutBackground(const QImage& source) {
     push(w - 1, y);
   }
   while (!stack.empty()) {
-    const auto [x, y] = stack.back();
+    const qint32 at = stack.back();
     stack.pop_back();
-    pixelAt(x, y) = qRgba(255, 255, 255, 0);
+    const int x = at % w, y = at / w;
+    bits[y * stride + x] = qRgba(255, 255, 255, 0);
     if (x > 0) push(x - 1, y);
     if (x + 1 < w) push(x + 1, y);
     if (y > 0) push(x, y - 1);
@@ -248,7 +264,7 @@ host::Result<PreparedPicture> prepareDecodedPicture(const QImage& decoded,
                                                     const std::atomic<bool>* cancel) {
   if (decoded.isNull()) return host::fail(cannotOpenPictureMessage());
   QImage image = argb(decoded);
-  if (options.knockout) image = knockOutBackground(image);
+  if (effectivePreparationOptions(input.name, options).knockout) image = knockOutBackground(image);
   if (cancelled(cancel)) return host::fail(QString());
   if (options.trim) image = trimBlankMargins(image);
   if (cancelled(cancel)) return host::fail(QString());

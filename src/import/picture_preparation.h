@@ -88,7 +88,8 @@ struct EncodedPicture {
 host::Result<EncodedPicture> encodeForLibrary(const QImage& image,
                                               qsizetype limit = kMaxPictureDataUrlChars);
 
-// Steps 2-6 on a decoded picture. `cancel` (optional) is checked between steps; a cancelled run
+// Steps 2-6 on a decoded picture. A whole label (an energy label, by `input.name`) keeps its
+// background whatever `options` say. `cancel` (optional) is checked between steps; a cancelled run
 // fails with an empty message.
 host::Result<PreparedPicture> prepareDecodedPicture(const QImage& decoded,
                                                     const PreparationOptions& options,
