@@ -383,6 +383,7 @@ TEST_F(PictureInsertTest, TheImagePanelReplacesFromThePickerAndSavesToTheLibrary
   const auto stored = library->pictures().first();
 
   // "从图库选择…" opens the picker in replace mode; the picked picture replaces the old one.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   part = panel->findChild<ImagePart*>();
   ModalScript pickScript({[&](QWidget* modal) -> QAbstractButton* {
     auto* picker = qobject_cast<PicturePicker*>(modal);
@@ -398,8 +399,11 @@ TEST_F(PictureInsertTest, TheImagePanelReplacesFromThePickerAndSavesToTheLibrary
   EXPECT_EQ(replaced->image()->naturalW, stored.naturalW);
   EXPECT_EQ(replaced->name, QStringLiteral("旧图"));
 
-  // Saving the same picture again finds it.
+  // Saving the same picture again finds it (the panel shows the element again after a change).
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   part = panel->findChild<ImagePart*>();
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(part->saveButton()->isVisibleTo(panel));
   ModalScript againScript({[&](QWidget* modal) -> QAbstractButton* {
     auto* dialog = qobject_cast<SaveToLibraryDialog*>(modal);
     if (!dialog) return nullptr;
