@@ -231,7 +231,7 @@ TEST_F(PicturePickerTest, BrowsingSearchingAndRemoving) {
   EXPECT_EQ(openPictureLibrary(stores)->count(), 0);
 }
 
-TEST_F(PicturePickerTest, ThumbnailsOfALargeLibraryArriveWithoutBlocking) {
+TEST_F(PicturePickerTest, ThumbnailsOfALargeLibraryAreDrawnByWorkers) {
   QList<document::SavedPicture> many;
   for (int i = 0; i < 300; ++i) {
     const QImage image = filled(120 + i % 7, 60, QColor::fromHsv(i % 360, 200, 200));
@@ -420,6 +420,7 @@ TEST_F(PicturePickerTest, AnImportedFileIsPreparedAndSaved) {
   const QString path = write(QStringLiteral("客户标志.png"), pngBytes(ringOnWhite(400)));
   auto picker = open();
   picker->openCategory(QStringLiteral("cert"));
+  keepScreenshot(*picker, QStringLiteral("picker-suggestions"));
   // Suggestions: an official page is shown (and handed to the browser), never fetched.
   auto* official =
       picker->suggestionsArea()->findChild<QPushButton*>(QStringLiteral("pictureOfficial"));

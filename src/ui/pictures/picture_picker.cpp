@@ -77,7 +77,7 @@ PicturePicker::PicturePicker(Mode mode, std::shared_ptr<document::PictureLibrary
       mode_(mode),
       library_(std::move(library)),
       services_(std::move(services)),
-      thumbnails_(new ThumbnailCache(this)) {
+      thumbnails_(&ThumbnailCache::shared()) {
   setObjectName(QStringLiteral("picturePicker"));
   setWindowTitle(import::pickerTitle(mode_ == Mode::Replace));
   setModal(true);
@@ -136,9 +136,7 @@ PicturePicker::PicturePicker(Mode mode, std::shared_ptr<document::PictureLibrary
   refreshFooter();
 }
 
-PicturePicker::~PicturePicker() {
-  thumbnails_->waitForIdle();
-}
+PicturePicker::~PicturePicker() = default;
 
 void PicturePicker::buildBrowse() {
   browse_ = new QWidget(stack_);

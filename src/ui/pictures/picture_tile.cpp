@@ -1,6 +1,7 @@
 // Picture tiles and their thumbnail cache.
 #include "ui/pictures/picture_tile.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QPainter>
@@ -24,7 +25,15 @@ ThumbnailCache::ThumbnailCache(QObject* parent) : QObject(parent), cache_(kCache
 }
 
 ThumbnailCache::~ThumbnailCache() {
+  // Thumbnails not started yet are not wanted any more.
+  pool_.clear();
   waitForIdle();
+}
+
+ThumbnailCache& ThumbnailCache::shared() {
+  static QPointer<ThumbnailCache> cache;
+  if (!cache) cache = new ThumbnailCache(QCoreApplication::instance());
+  return *cache;
 }
 
 void ThumbnailCache::waitForIdle() {
@@ -117,15 +126,19 @@ void PictureTile::paintEvent(QPaintEvent*) {
       if (metrics.horizontalAdvance(line + c) > textBox.width()) break;
       line += c;
     }
+    // Break at a space when there is one, so "UN3480" stays whole.
+    const qsizetype space = line.lastIndexOf(u' ');
+    if (line.size() < text().size() && space > 0) line.truncate(space);
     return line;
   }();
   const QString rest = text().mid(firstLine.size()).trimmed();
   painter.drawText(QRect(textBox.x(), textBox.y(), textBox.width(), metrics.height()),
                    Qt::AlignHCenter | Qt::AlignTop, firstLine);
   if (!rest.isEmpty())
-    painter.drawText(
-        QRect(textBox.x(), textBox.y() + metrics.height(), textBox.width(), metrics.height()),
-        Qt::AlignHCenter | Qt::AlignTop, metrics.elidedText(rest, Qt::ElideRight, textBox.width()));
+    painter.drawText(QRect(textBox.x(), textBox.y() + metrics.lineSpacing() + 2, textBox.width(),
+                           metrics.height()),
+                     Qt::AlignHCenter | Qt::AlignTop,
+                     metrics.elidedText(rest, Qt::ElideRight, textBox.width()));
 }
 
 void PictureTile::enterEvent(QEnterEvent* event) {

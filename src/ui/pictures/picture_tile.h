@@ -27,6 +27,10 @@ class ThumbnailCache : public QObject {
   explicit ThumbnailCache(QObject* parent = nullptr);
   ~ThumbnailCache() override;
 
+  // The program's cache, kept between openings of the picker so a large library is decoded
+  // once per session. Window thread only.
+  static ThumbnailCache& shared();
+
   // The thumbnail when it is ready; otherwise null, and `ready` is emitted with `key` once
   // `make` (run on a worker thread) has drawn it.
   QImage find(const QString& key, const std::function<QImage()>& make);
