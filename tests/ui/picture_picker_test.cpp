@@ -688,5 +688,49 @@ TEST_F(LogoExtractionTest, PagesPicturesAndRegionSelection) {
   EXPECT_TRUE(picker->preparation()->ready());
 }
 
+TEST_F(LogoExtractionTest, ALongVectorOnlyPdfShowsItsFirstTwelvePages) {
+  const QString path = dir.filePath(QStringLiteral("长证书.pdf"));
+  {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QSizeF(100, 50), QPageSize::Millimeter));
+    writer.setPageMargins({});
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int page = 0; page < 13; ++page) {
+      if (page > 0) writer.newPage();
+      painter.fillRect(QRectF(20, 20, 60, 40), QColor(0x10, 0x60, 0xc0));
+    }
+  }
+  auto picker = open();
+  picker->useDroppedFiles({path});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picker->logoExtraction() != nullptr; }, 30000));
+  LogoExtractionView* view = picker->logoExtraction();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !view->loading() && view->pages().size() == 12; }, 60000));
+  EXPECT_EQ(view->fileLineText(), QStringLiteral("长证书.pdf · 只看前 12 页（共 13 页）"));
+  EXPECT_TRUE(view->explanationText().startsWith(
+      QStringLiteral("这份 PDF 里没有嵌入的位图——标志多半是矢量画的。")));
+  int none = 0;
+  for (const QLabel* label : view->findChildren<QLabel*>())
+    if (label->text() == QStringLiteral("无嵌入图片")) ++none;
+  EXPECT_EQ(none, 12);
+  auto* whole = view->findChild<QPushButton*>(QStringLiteral("logoWholePage"));
+  ASSERT_NE(whole, nullptr);
+  // The writer rounds the page to whole points: 283 pt is 99.84 mm, 2400 px over it 611 dpi.
+  EXPECT_EQ(whole->toolTip(), QStringLiteral("整页按最长边 2400 px 渲染，约 611 dpi"));
+
+  // "整页存入" renders the page and hands it to the preparation step.
+  QTest::mouseClick(whole, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picker->preparation() != nullptr; }, 30000));
+  EXPECT_EQ(picker->preparation()->findChild<QLabel*>(QStringLiteral("preparationFrom"))->text(),
+            QStringLiteral("来源：长证书.pdf 第 1 页（整页）"));
+  waitForReady(*picker->preparation());
+  EXPECT_TRUE(picker->preparation()->ready());
+  // Cancelling goes back to the PDF, which is still open.
+  QTest::mouseClick(picker->preparation()->cancelButton(), Qt::LeftButton);
+  EXPECT_EQ(picker->logoExtraction(), view);
+  EXPECT_TRUE(view->isVisible());
+}
+
 }  // namespace
 }  // namespace kestrel::ui::pictures
