@@ -509,6 +509,10 @@ TEST_F(PicturePickerTest, PreparationStates) {
     view.thermalBox()->setChecked(true);
     EXPECT_TRUE(view.sizeText().contains(QStringLiteral(" px · 热敏单色效果\n")));
     EXPECT_TRUE(view.thermalHint()->isVisible());
+    if (c.whole) {
+      view.resize(880, 420);
+      keepScreenshot(view, QStringLiteral("preparation-whole-label-thermal"));
+    }
     // Changing an option prepares again; the button waits for the new result.
     view.trimBox()->setChecked(false);
     EXPECT_FALSE(view.saveButton()->isEnabled());
