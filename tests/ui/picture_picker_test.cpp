@@ -366,18 +366,21 @@ TEST_F(PictureInsertTest, TheImagePanelReplacesFromThePickerAndSavesToTheLibrary
   // "保存到图库…": the preparation step in its own dialog; saving reports the stored name.
   ASSERT_TRUE(part->saveButton()->isVisibleTo(panel));
   QString outcome;
-  ModalScript saveScript({[&](QWidget* modal) -> QAbstractButton* {
-    auto* dialog = qobject_cast<SaveToLibraryDialog*>(modal);
-    if (!dialog) return nullptr;
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("保存到图库"));
-    EXPECT_EQ(dialog->width(), SaveToLibraryDialog::kWidth);
-    EXPECT_EQ(dialog->preparation()->nameField()->text(), QStringLiteral("旧图"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->preparation()->ready(); }, 30000));
-    QObject::connect(dialog, &QDialog::finished, [&, dialog] { outcome = dialog->outcome(); });
-    return dialog->preparation()->saveButton();
-  }});
-  QTest::mouseClick(part->saveButton(), Qt::LeftButton);
-  EXPECT_EQ(outcome, QStringLiteral("已存入图库「旧图」"));
+  {  // one script at a time: a finished script closes any window it sees
+    ModalScript saveScript({[&](QWidget* modal) -> QAbstractButton* {
+      auto* dialog = qobject_cast<SaveToLibraryDialog*>(modal);
+      if (!dialog) return nullptr;
+      EXPECT_EQ(dialog->windowTitle(), QStringLiteral("保存到图库"));
+      EXPECT_EQ(dialog->width(), SaveToLibraryDialog::kWidth);
+      EXPECT_EQ(dialog->preparation()->nameField()->text(), QStringLiteral("旧图"));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->preparation()->ready(); }, 30000));
+      QObject::connect(dialog, &QDialog::finished, [&, dialog] { outcome = dialog->outcome(); });
+      return dialog->preparation()->saveButton();
+    }});
+    QTest::mouseClick(part->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(outcome, QStringLiteral("已存入图库「旧图」"));
+  }
+
   auto library = window->inserts().pictureLibrary();
   ASSERT_EQ(library->count(), 1);
   const auto stored = library->pictures().first();
@@ -385,14 +388,16 @@ TEST_F(PictureInsertTest, TheImagePanelReplacesFromThePickerAndSavesToTheLibrary
   // "从图库选择…" opens the picker in replace mode; the picked picture replaces the old one.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   part = panel->findChild<ImagePart*>();
-  ModalScript pickScript({[&](QWidget* modal) -> QAbstractButton* {
-    auto* picker = qobject_cast<PicturePicker*>(modal);
-    if (!picker) return nullptr;
-    EXPECT_EQ(picker->windowTitle(), QStringLiteral("更换图片"));
-    picker->openCategory(QStringLiteral("mine"));
-    return picker->tiles().isEmpty() ? nullptr : picker->tiles().first();
-  }});
-  QTest::mouseClick(part->libraryButton(), Qt::LeftButton);
+  {  // one script at a time: a finished script closes any window it sees
+    ModalScript pickScript({[&](QWidget* modal) -> QAbstractButton* {
+      auto* picker = qobject_cast<PicturePicker*>(modal);
+      if (!picker) return nullptr;
+      EXPECT_EQ(picker->windowTitle(), QStringLiteral("更换图片"));
+      picker->openCategory(QStringLiteral("mine"));
+      return picker->tiles().isEmpty() ? nullptr : picker->tiles().first();
+    }});
+    QTest::mouseClick(part->libraryButton(), Qt::LeftButton);
+  }
   const auto* replaced = store.current().findElement(id);
   ASSERT_NE(replaced, nullptr);
   EXPECT_EQ(replaced->image()->src, stored.src);
@@ -404,15 +409,18 @@ TEST_F(PictureInsertTest, TheImagePanelReplacesFromThePickerAndSavesToTheLibrary
   part = panel->findChild<ImagePart*>();
   ASSERT_NE(part, nullptr);
   ASSERT_TRUE(part->saveButton()->isVisibleTo(panel));
-  ModalScript againScript({[&](QWidget* modal) -> QAbstractButton* {
-    auto* dialog = qobject_cast<SaveToLibraryDialog*>(modal);
-    if (!dialog) return nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->preparation()->ready(); }, 30000));
-    QObject::connect(dialog, &QDialog::finished, [&, dialog] { outcome = dialog->outcome(); });
-    return dialog->preparation()->saveButton();
-  }});
-  QTest::mouseClick(part->saveButton(), Qt::LeftButton);
-  EXPECT_EQ(outcome, QStringLiteral("图库里已有「旧图」"));
+  {  // one script at a time: a finished script closes any window it sees
+    ModalScript againScript({[&](QWidget* modal) -> QAbstractButton* {
+      auto* dialog = qobject_cast<SaveToLibraryDialog*>(modal);
+      if (!dialog) return nullptr;
+      EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->preparation()->ready(); }, 30000));
+      QObject::connect(dialog, &QDialog::finished, [&, dialog] { outcome = dialog->outcome(); });
+      return dialog->preparation()->saveButton();
+    }});
+    QTest::mouseClick(part->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(outcome, QStringLiteral("图库里已有「旧图」"));
+  }
+
   EXPECT_EQ(library->count(), 1);
 }
 
