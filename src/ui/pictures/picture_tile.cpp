@@ -96,8 +96,10 @@ void PictureTile::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  painter.setPen(QColor(hovered_ ? 0x16 : 0xd9, hovered_ ? 0x77 : 0xdd, hovered_ ? 0xff : 0xe3));
-  painter.setBrush(hovered_ ? QColor(0xf0, 0xf7, 0xff) : QColor(Qt::white));
+  // Hover and keyboard focus look alike: either is the tile a click or Space would choose.
+  const bool lit = hovered_ || hasFocus();
+  painter.setPen(QColor(lit ? 0x16 : 0xd9, lit ? 0x77 : 0xdd, lit ? 0xff : 0xe3));
+  painter.setBrush(lit ? QColor(0xf0, 0xf7, 0xff) : QColor(Qt::white));
   painter.drawRoundedRect(frame, 6, 6);
 
   const QRect box((width() - ThumbnailCache::kSide) / 2, 8, ThumbnailCache::kSide,

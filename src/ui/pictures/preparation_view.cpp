@@ -192,9 +192,11 @@ void PreparationView::prepare() {
 void PreparationView::startWorker() {
   working_ = true;
   watcherGeneration_ = generation_;
-  import::PreparationOptions options;
-  options.trim = trim_->isChecked();
-  options.knockout = knockout_->isChecked() && !wholeLabel();
+  import::PreparationOptions chosen;
+  chosen.trim = trim_->isChecked();
+  chosen.knockout = knockout_->isChecked();
+  const QString name = name_->text().trimmed().isEmpty() ? input_.name : name_->text();
+  const import::PreparationOptions options = import::effectivePreparationOptions(name, chosen);
   watcher_->setFuture(QtConcurrent::run([input = input_, decoded = decoded_, options]() -> Outcome {
     Outcome outcome;
     if (decoded.isNull()) {
