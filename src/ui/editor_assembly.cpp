@@ -15,10 +15,13 @@
 #include "ui/history/reprint_launcher.h"
 #include "ui/import/pdf_import_dialog.h"
 #include "ui/import/photo_import_dialog.h"
+#include "ui/insert_commands.h"
 #include "ui/layers/layers_list.h"
 #include "ui/left_panel.h"
 #include "ui/library/library_window.h"
 #include "ui/main_window.h"
+#include "ui/pictures/picture_picker.h"
+#include "ui/pictures/save_to_library_dialog.h"
 #include "ui/print/print_dialog.h"
 #include "ui/properties/properties_panel.h"
 #include "ui/symbol_picker/symbol_picker.h"
@@ -61,6 +64,27 @@ void assembleEditor(MainWindow& window, const host::HostServices& services,
   QObject::connect(properties, &PropertiesPanel::replaceSymbolRequested, &window,
                    [&window, &store, &messages](const QString& id) {
                      SymbolPicker::replaceSymbolOf(store, id, messages, &window);
+                   });
+  // The image panel's picture library: replacing a picture and saving one share the top bar's
+  // library, so a picture saved here shows in the picker at once.
+  QPointer<PropertiesPanel> imagePanel(properties);
+  QObject::connect(properties, &PropertiesPanel::pictureLibraryRequested, &window,
+                   [&window, imagePanel, services](const QString& id) {
+                     const auto picked = pictures::PicturePicker::choose(
+                         pictures::PicturePicker::Mode::Replace, window.inserts().pictureLibrary(),
+                         services, &window);
+                     if (picked && imagePanel)
+                       imagePanel->replacePicture(id, picked->src, picked->name);
+                   });
+  QObject::connect(properties, &PropertiesPanel::savePictureToLibraryRequested, &window,
+                   [&window, &store, &events](const QString& id) {
+                     const document::LabelElement* e = store.current().findElement(id);
+                     if (!e || !e->image() || e->image()->src.isEmpty()) return;
+                     pictures::SaveToLibraryDialog dialog(
+                         e->image()->src, e->name, window.inserts().pictureLibrary(),
+                         [&events](const QString& text) { emit events.statusMessage(text); },
+                         &window);
+                     dialog.exec();
                    });
   // A new calculated field or counter asked for by an element's content goes into that content
   // once saved. Only an editor opened for this request does that: an editor that was already

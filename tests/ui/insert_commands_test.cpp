@@ -1,14 +1,19 @@
 // Inserting from the top bar with the mouse: texts and codes born as variables, shapes, a
-// picture file from the dialog, a symbol from the picker; each one undo step.
+// picture file through the picture picker, a symbol from the symbol picker; each one undo step.
 #include "main_window_fixture.h"
 #include "modal_script_fixture.h"
 
+#include "ui/insert_commands.h"
+#include "ui/pictures/picture_picker.h"
+#include "ui/pictures/picture_tile.h"
 #include "ui/symbol_picker/symbol_picker.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace kestrel::ui {
@@ -89,15 +94,26 @@ TEST_F(InsertCommandsTest, APictureFileIsPlacedAtItsProportions) {
 
   startEmpty(30, 40);
   dialogs->queueAnswer(path);
+  // In the picker: import the file, save it from the preparation step, then click its tile.
+  ModalScript script({[&](QWidget* modal) -> QAbstractButton* {
+    auto* picker = qobject_cast<pictures::PicturePicker*>(modal);
+    if (!picker) return nullptr;
+    picker->importFileButton()->click();
+    // The file is read and decoded in the background.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picker->preparation() != nullptr; }));
+    if (!picker->preparation()) return nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picker->preparation()->ready(); }, 30000));
+    picker->preparation()->saveButton()->click();
+    return picker->tiles().isEmpty() ? nullptr : picker->tiles().first();
+  }});
   click(Command::InsertImage);
-  // The file is read and decoded in the background.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !store.current().elements.isEmpty(); }));
   ASSERT_EQ(dialogs->lastOpenFilters.size(), 1);
   EXPECT_TRUE(dialogs->lastOpenFilters.first().extensions.contains(QStringLiteral("webp")));
   ASSERT_EQ(store.current().elements.size(), 1);
   const auto& e = last();
   EXPECT_EQ(e.name, QStringLiteral("公司标志"));
-  EXPECT_TRUE(e.image()->src.startsWith(QStringLiteral("data:image/png;base64,")));
+  // Without transparency the library keeps it as a JPEG.
+  EXPECT_TRUE(e.image()->src.startsWith(QStringLiteral("data:image/jpeg;base64,")));
   EXPECT_TRUE(e.image()->keepAspect);
   EXPECT_EQ(e.image()->naturalW, 300);
   EXPECT_EQ(e.image()->naturalH, 100);
@@ -120,19 +136,24 @@ TEST_F(InsertCommandsTest, AFileThatIsNoPictureIsReportedAndAddsNothing) {
   startEmpty();
   dialogs->queueAnswer(path);
   QString shown;
+  bool saveEnabled = true;
   ModalScript script({[&](QWidget* modal) -> QAbstractButton* {
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) shown = box->text();
-    return nullptr;
+    auto* picker = qobject_cast<pictures::PicturePicker*>(modal);
+    if (!picker) return nullptr;
+    picker->importFileButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picker->preparation() != nullptr; }));
+    if (!picker->preparation()) return nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->preparation()->busy(); }, 30000));
+    shown = picker->preparation()->previewLabel()->text();
+    saveEnabled = picker->preparation()->saveButton()->isEnabled();
+    return nullptr;  // closes the picker
   }});
   click(Command::InsertImage);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return script.remaining() == 0; }));
   EXPECT_EQ(shown, QStringLiteral("这张图打不开。"));
+  EXPECT_FALSE(saveEnabled);
   EXPECT_TRUE(store.current().elements.isEmpty());
   EXPECT_FALSE(store.canUndo());
-
-  // A cancelled dialog ends quietly.
-  click(Command::InsertImage);
-  EXPECT_TRUE(store.current().elements.isEmpty());
+  EXPECT_EQ(window->inserts().pictureLibrary()->count(), 0);
 }
 
 TEST_F(InsertCommandsTest, ASymbolWithItsCaptionIsOneUndoStep) {
