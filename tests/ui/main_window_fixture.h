@@ -5,10 +5,14 @@
 #include "document/document_store.h"
 #include "document/element_factory.h"
 // GCC 12 misreads the optional answers' moves when it inlines the fake into some tests.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "host/fake_dialogs.h"
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include "ui/main_window.h"
 #include "ui/top_bar.h"
 
