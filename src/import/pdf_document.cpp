@@ -443,12 +443,12 @@ QString fontName(fz_context* ctx, fz_font* font) {
 
 // The glyph's advance in em, `fallback` when the font cannot say.
 double glyphAdvance(fz_context* ctx, fz_font* font, int gid, int wmode, double fallback) {
-  float advance = float(fallback);
+  volatile double advance = fallback;  // written inside fz_try: must survive its longjmp
   fz_try(ctx) {
     advance = fz_advance_glyph(ctx, font, gid, wmode);
   }
   fz_catch(ctx) {
-    advance = float(fallback);
+    advance = fallback;
   }
   return advance;
 }
@@ -490,14 +490,12 @@ void collectText(fz_context* ctx, WalkDevice* d, const fz_text* text, fz_matrix 
       const double size = std::hypot(m.c, m.d);
       const double scaleX = std::hypot(m.a, m.b);
       const double angle = std::atan2(m.b, m.a) * 180 / M_PI;
+      // The font's own advance; 0.6 em when the font cannot say. (fz_try stays in its own
+      // function: a setjmp in this loop would leave its locals undefined after a longjmp.)
       double advance = 0;
       if (g.gid >= 0) {
-        fz_try(ctx) {
-          advance = fz_advance_glyph(ctx, span->font, g.gid, span->wmode) * scaleX;
-        }
-        fz_catch(ctx) {
-          advance = 0.6 * size;
-        }
+        const double em = glyphAdvance(ctx, span->font, g.gid, span->wmode, std::nan(""));
+        advance = std::isnan(em) ? 0.6 * size : em * scaleX;
       }
       if (g.gid < 0) {  // one more character of the glyph before (a ligature)
         if (open) item.text += QString::fromUcs4(reinterpret_cast<const char32_t*>(&g.ucs), 1);
