@@ -18,11 +18,6 @@ namespace kestrel::ui::pictures {
 std::shared_ptr<document::PictureLibrary> openPictureLibrary(
     std::shared_ptr<host::StoreRegistry> stores);
 
-// Thumbnails at most `side` px either way; safe from any thread. Null when the picture cannot
-// be drawn.
-QImage builtinThumbnail(const QString& id, int side);
-QImage savedThumbnail(const QString& src, int side);
-
 host::FileFilter pictureFilter();
 host::FileFilter pdfFilter();
 host::FileFilter packFilter();

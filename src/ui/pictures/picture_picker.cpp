@@ -7,6 +7,7 @@
 #include "import/picture_catalog.h"
 #include "import/picture_pack.h"
 #include "render/builtin_pictures.h"
+#include "render/picture_thumbnails.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -301,7 +302,8 @@ void PicturePicker::refresh() {
         QStringLiteral("builtin:") + id, picture->name,
         picture->note.isEmpty() ? picture->name
                                 : picture->name + QStringLiteral(" · ") + picture->note,
-        false, *thumbnails_, [id] { return builtinThumbnail(id, ThumbnailCache::kSide); }, grid_);
+        false, *thumbnails_,
+        [id] { return render::builtinPictureThumbnail(id, ThumbnailCache::kSide); }, grid_);
     tile->setObjectName(QStringLiteral("pictureTile_") + id);
     connect(tile, &PictureTile::clicked, this,
             [this, picture] { pick(import::placedFromBuiltin(*picture)); });
@@ -309,9 +311,13 @@ void PicturePicker::refresh() {
   }
   for (const document::SavedPicture& picture : saved) {
     const QString src = picture.src;
+    const QString key = picture.id;
     auto* tile = new PictureTile(
         QStringLiteral("saved:") + picture.id, picture.name, picture.name, true, *thumbnails_,
-        [src] { return savedThumbnail(src, ThumbnailCache::kSide); }, grid_);
+        [key, src] {
+          return render::pictureThumbnail(key, src, ThumbnailCache::kSide).valueOr(QImage());
+        },
+        grid_);
     tile->setObjectName(QStringLiteral("pictureTile_") + picture.id);
     connect(tile, &PictureTile::clicked, this,
             [this, picture] { pick(import::placedFromSaved(picture)); });
