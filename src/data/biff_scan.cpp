@@ -72,6 +72,7 @@ class RecordReader {
     }
     return true;
   }
+  qsizetype position() const { return pos_; }
 
  private:
   const QByteArray& stream_;
@@ -439,8 +440,9 @@ bool insideSheet(const SheetBounds& b, quint32 row, quint32 column) {
          column < b.endColumn;
 }
 
+// `end`, when given, receives where the substream's own EOF record ends.
 host::Result<void> validateSheet(const QByteArray& stream, quint32 offset, int xfCount,
-                                 quint32 sharedStrings) {
+                                 quint32 sharedStrings, qsizetype* end = nullptr) {
   RecordReader reader(stream, offset);
   Record record;
   QList<qsizetype> breaks;
@@ -459,7 +461,10 @@ host::Result<void> validateSheet(const QByteArray& stream, quint32 offset, int x
       continue;
     }
     if (record.type == kEof) {
-      if (embedded == 0) return {};
+      if (embedded == 0) {
+        if (end) *end = reader.position();
+        return {};
+      }
       --embedded;
       continue;
     }
@@ -556,8 +561,9 @@ host::Result<void> validateBiffForReader(const QByteArray& stream) {
         sawStrings = true;
         break;
       case kBoundSheet:
+        // Every sheet, whatever its type: the reader parses chart and macro sheets too.
         if (d.size() < 8) return host::fail(damaged());
-        if (quint8(d[5]) == 0) sheetOffsets.append(u32(d.constData()));
+        sheetOffsets.append(u32(d.constData()));
         break;
       default:
         break;
@@ -568,6 +574,22 @@ host::Result<void> validateBiffForReader(const QByteArray& stream) {
   for (const quint32 offset : sheetOffsets) {
     if (offset >= quint32(stream.size())) return host::fail(damaged());
     if (auto sheet = validateSheet(stream, offset, xfCount, sharedStrings); !sheet) return sheet;
+  }
+  // The reader also walks the stream from end to end, so every substream after the globals is
+  // checked as well, listed in a sheet record or not.
+  qsizetype pos = reader.position();
+  while (pos + 4 <= stream.size()) {
+    const quint16 type = u16(stream.constData() + pos);
+    if (type == kBof) {
+      qsizetype end = 0;
+      if (auto sheet = validateSheet(stream, quint32(pos), xfCount, sharedStrings, &end); !sheet)
+        return sheet;
+      pos = end;
+      continue;
+    }
+    const quint16 length = u16(stream.constData() + pos + 2);
+    if (pos + 4 + length > stream.size()) return host::fail(damaged());
+    pos += 4 + length;
   }
   return {};
 }

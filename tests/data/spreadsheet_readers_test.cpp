@@ -232,6 +232,14 @@ TEST(SpreadsheetReaders, ACellRecordShorterThanItsFieldsIsRefused) {
   EXPECT_FALSE(book.error().isEmpty());
 }
 
+// Found by a long xls fuzz run: a damaged record in a sheet whose type is not a worksheet. Such
+// sheets hold no table for the import, but the reader underneath parses them all the same.
+TEST(SpreadsheetReaders, DamageInASheetOfAnotherTypeIsRefused) {
+  auto book = readXls(fixtureBytes(u"chart_sheet_damage.xls"_s));
+  ASSERT_FALSE(book);
+  EXPECT_FALSE(book.error().isEmpty());
+}
+
 TEST(SpreadsheetReaders, BadInputEndsInAClearMessage) {
   QByteArray truncatedXls = fixtureBytes(u"products.xls"_s);
   truncatedXls.truncate(truncatedXls.size() / 2);
