@@ -1,5 +1,6 @@
 // ZPL/TSPL building from a 1-bit label: hexadecimal against Z64, labels per second and bytes.
 #include "print/printer_commands.h"
+#include "print/zlib_compress.h"
 #include "render/mono_bitmap.h"
 
 #include <QPainter>
@@ -66,18 +67,30 @@ void BM_ToMonoBitmap(benchmark::State& state) {
   state.counters["labels/s"] = benchmark::Counter(state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// The Z64 deflate alone at each zlib level, on the label's 1-bit bits: the time against the
-// size that chose the level programs use (6).
+// The Z64 deflate alone at each level, on the label's 1-bit bits: the time against the size
+// that chose the level programs use (7).
 void BM_Z64DeflateLevel(benchmark::State& state) {
   const kestrel::render::MonoBitmap mono = kestrel::render::toMonoBitmap(shippingLabel());
   const int level = int(state.range(0));
+  qsizetype size = 0;
+  for (auto _ : state) {
+    const QByteArray packed =
+        kestrel::print::zlibCompress(mono.bits.constData(), mono.bits.size(), level);
+    size = packed.size();
+    benchmark::DoNotOptimize(packed.data());
+  }
+  state.counters["bytes"] = double(size);
+}
+
+// zlib's own level 6, what Z64 used before: the reference for time and size.
+void BM_Z64ZlibLevel6(benchmark::State& state) {
+  const kestrel::render::MonoBitmap mono = kestrel::render::toMonoBitmap(shippingLabel());
   uLongf size = 0;
   QByteArray packed(qsizetype(compressBound(uLong(mono.bits.size()))), Qt::Uninitialized);
   for (auto _ : state) {
     size = uLongf(packed.size());
     compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-              reinterpret_cast<const Bytef*>(mono.bits.constData()), uLong(mono.bits.size()),
-              level);
+              reinterpret_cast<const Bytef*>(mono.bits.constData()), uLong(mono.bits.size()), 6);
     benchmark::DoNotOptimize(packed.data());
   }
   state.counters["bytes"] = double(size);
@@ -104,6 +117,7 @@ void BM_ZplBytesHex(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Z64DeflateLevel)->DenseRange(1, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Z64ZlibLevel6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZplBytesZ64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZplBytesHex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZplHex)->Unit(benchmark::kMillisecond);

@@ -16,7 +16,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libgl-dev
   # libraries
-  nlohmann-json3-dev zlib1g-dev
+  nlohmann-json3-dev zlib1g-dev libdeflate-dev
   # barcode encoding (zint) and decoding (ZXing-C++, also used by import)
   libzint-dev libzxing-dev
   # spreadsheets: xlsx read (zip + XML), xls read, CSV encoding detection, xlsx write

@@ -1,29 +1,16 @@
 // The raster PDF writer: objects streamed in order, offsets kept for the cross-reference table.
 #include "print/pdf_writer.h"
 
+#include "print/zlib_compress.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
-
-#include <zlib.h>
 
 #include <cmath>
 #include <cstring>
 
 namespace kestrel::print {
 namespace {
-
-// Fast deflate: label bitmaps are mostly flat areas, which the fastest level already packs
-// well, and rendering thousands of labels must not wait on the compressor.
-QByteArray deflate(const QByteArray& raw, int level) {
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                reinterpret_cast<const Bytef*>(raw.constData()), static_cast<uLong>(raw.size()),
-                level) != Z_OK)
-    return {};
-  out.truncate(static_cast<qsizetype>(size));
-  return out;
-}
 
 QByteArray pdfDate(const QDateTime& time) {
   return "D:" + time.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + 'Z';
@@ -123,7 +110,9 @@ PdfImage encodePdfImage(const QImage& image) {
       format == QImage::Format_RGB32)
     raw = opaqueSamples(image, out.gray);
   if (raw.isEmpty()) raw = convertedSamples(image, out.gray);
-  out.deflated = deflate(raw, Z_BEST_SPEED);
+  // The fastest level: label pictures are mostly flat areas, which it already packs well, and
+  // rendering thousands of labels must not wait on the compressor.
+  out.deflated = zlibCompress(raw.constData(), raw.size(), 1);
   // Deflate at a fixed level is a function of its input and inflating it gives the input back,
   // so equal compressed streams mean equal pixels: the much shorter stream is what is digested.
   QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -194,7 +183,7 @@ void PdfWriter::drawImage(const PdfImage& image, double x, double y, double w, d
 void PdfWriter::endPage() {
   if (!inPage_) return;
   inPage_ = false;
-  const QByteArray packed = deflate(content_, Z_DEFAULT_COMPRESSION);
+  const QByteArray packed = zlibCompress(content_.constData(), content_.size(), 6);
   const int contents = reserveObject();
   beginObject(contents);
   write("<< /Filter /FlateDecode /Length " + QByteArray::number(packed.size()) + " >>\nstream\n");

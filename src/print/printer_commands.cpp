@@ -2,12 +2,11 @@
 #include "print/printer_commands.h"
 
 #include "document/json_number.h"
+#include "print/zlib_compress.h"
 #include "render/mono_bitmap.h"
 #include "render/units.h"
 
 #include <QPainter>
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -17,9 +16,10 @@ namespace kestrel::print {
 
 namespace {
 
-// zlib level 6: on 1-bit label graphics levels 6 and 9 produce the same size within 1 % while
-// 9 costs about twice the time (see bench/), and level 1 is 10–20 % larger.
-constexpr int kZ64Level = 6;
+// Level 7: on 1-bit label graphics as small as zlib's level 6 was (within 1 %) in a third of its
+// time; level 6 saves a fifth of the time for 4–9 % more bytes on the wire, and 8 doubles the
+// time to save 1 % (bench/printer_commands_bench.cpp).
+constexpr int kZ64Level = 7;
 
 struct PlacedBitmap {
   render::MonoBitmap mono;
@@ -87,19 +87,39 @@ void appendCrc(QByteArray& out, quint16 crc) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(crc >> shift) & 15];
 }
 
+// Standard Base64 with padding, written straight after what `out` holds.
+void appendBase64(QByteArray& out, const quint8* data, size_t size) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const qsizetype at = out.size();
+  out.resize(at + static_cast<qsizetype>((size + 2) / 3 * 4));
+  char* dst = out.data() + at;
+  size_t i = 0;
+  for (; i + 3 <= size; i += 3) {
+    const quint32 v = quint32(data[i]) << 16 | quint32(data[i + 1]) << 8 | data[i + 2];
+    *dst++ = kAlphabet[v >> 18];
+    *dst++ = kAlphabet[(v >> 12) & 63];
+    *dst++ = kAlphabet[(v >> 6) & 63];
+    *dst++ = kAlphabet[v & 63];
+  }
+  if (i < size) {
+    const bool two = i + 1 < size;
+    const quint32 v = quint32(data[i]) << 16 | (two ? quint32(data[i + 1]) << 8 : 0u);
+    *dst++ = kAlphabet[v >> 18];
+    *dst++ = kAlphabet[(v >> 12) & 63];
+    *dst++ = two ? kAlphabet[(v >> 6) & 63] : '=';
+    *dst++ = '=';
+  }
+}
+
 // ":Z64:" + Base64(zlib(bits)) + ":" + crc of the Base64 text, appended to `out`; false (and
 // `out` unchanged) when compression fails.
 bool appendZ64(QByteArray& out, const QByteArray& bits) {
-  uLongf size = compressBound(static_cast<uLong>(bits.size()));
-  QByteArray packed(static_cast<qsizetype>(size), Qt::Uninitialized);
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                reinterpret_cast<const Bytef*>(bits.constData()), static_cast<uLong>(bits.size()),
-                kZ64Level) != Z_OK)
-    return false;
-  packed.truncate(static_cast<qsizetype>(size));
+  const QByteArray packed = zlibCompress(bits.constData(), bits.size(), kZ64Level);
+  if (packed.isEmpty()) return false;
   out += ":Z64:";
   const qsizetype at = out.size();
-  out += packed.toBase64();
+  appendBase64(out, reinterpret_cast<const quint8*>(packed.constData()), size_t(packed.size()));
   const quint16 crc = crc16(out.constData() + at, out.size() - at);
   out += ':';
   appendCrc(out, crc);

@@ -21,6 +21,14 @@ struct MonoBitmap {
 // Black where the luminance composited over white is below the threshold; no dithering.
 MonoBitmap toMonoBitmap(const QImage& image, int threshold = 160);
 
+namespace detail {
+// The conversion's code paths, for tests that hold each one to the rule: the exact scalar loop
+// and the x86-64 vector loops. An unavailable path falls back to the scalar one.
+enum class MonoPath { Scalar, Sse2, Avx2 };
+bool monoPathAvailable(MonoPath path);
+MonoBitmap toMonoBitmap(const QImage& image, int threshold, MonoPath path);
+}  // namespace detail
+
 // The bitmap as a 1-bit image (for saving and looking at).
 QImage monoToImage(const MonoBitmap& mono);
 
