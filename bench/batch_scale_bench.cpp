@@ -1,6 +1,6 @@
 // Jobs at scale through the command line, as a user runs them: a CSV of the product label's six
-// columns (generated here) to a Z64 command file with `kestrel-cli zpl --z64`, for 10 000,
-// 100 000 and 1 000 000 rows. Reports labels per second end to end (reading and importing the
+// columns (generated here), or the xlsx `kestrel-cli data export` makes of it, to a Z64 command
+// file with `kestrel-cli zpl --z64`, for 10 000, 100 000 and 1 000 000 rows. Reports labels per second end to end (reading and importing the
 // sheet, rendering on every core, encoding, writing) and the peak memory of the run, which
 // should grow only by the compact rows themselves.
 #include <benchmark/benchmark.h>
@@ -63,22 +63,28 @@ QByteArray productCsv(int rows) {
   return csv;
 }
 
-void BM_CliZ64File(benchmark::State& state) {
+void cliZ64File(benchmark::State& state, bool xlsx) {
   const int rows = int(state.range(0));
   QTemporaryDir folder;
   const std::string tpl = folder.filePath(QStringLiteral("product.label.json")).toStdString();
-  const std::string data = folder.filePath(QStringLiteral("rows.csv")).toStdString();
+  const std::string csv = folder.filePath(QStringLiteral("rows.csv")).toStdString();
+  const std::string data =
+      xlsx ? folder.filePath(QStringLiteral("rows.xlsx")).toStdString() : csv;
   const QString out = folder.filePath(QStringLiteral("job.zpl"));
   if (runCli({"template", "new", "--sample", "-o", tpl}).exitCode != 0) {
     state.SkipWithError("kestrel-cli template new failed");
     return;
   }
   {
-    QFile file(QString::fromStdString(data));
+    QFile file(QString::fromStdString(csv));
     if (!file.open(QIODevice::WriteOnly) || file.write(productCsv(rows)) < 0) {
       state.SkipWithError("cannot write the CSV");
       return;
     }
+  }
+  if (xlsx && runCli({"data", "export", csv, "-o", data}).exitCode != 0) {
+    state.SkipWithError("kestrel-cli data export failed");
+    return;
   }
   Run run;
   for (auto _ : state) {
@@ -88,13 +94,27 @@ void BM_CliZ64File(benchmark::State& state) {
   state.counters["labels/s"] =
       benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["peak_MB"] = double(run.peakKb) / 1024.0;
-  state.counters["csv_MB"] = double(QFileInfo(QString::fromStdString(data)).size()) / 1e6;
+  state.counters["data_MB"] = double(QFileInfo(QString::fromStdString(data)).size()) / 1e6;
   state.counters["file_MB"] = double(QFileInfo(out).size()) / 1e6;
+}
+
+void BM_CliZ64File(benchmark::State& state) {
+  cliZ64File(state, false);
+}
+void BM_CliZ64FileXlsx(benchmark::State& state) {
+  cliZ64File(state, true);
 }
 
 }  // namespace
 
 BENCHMARK(BM_CliZ64File)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_CliZ64FileXlsx)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)

@@ -105,22 +105,23 @@ host::Result<Worksheet> buildWorksheet(const QString& name, QList<QList<SheetCel
   return sheet;
 }
 
-host::Result<Worksheet> buildWorksheet(const QString& name, const QList<PlacedCell>& cells) {
+host::Result<Worksheet> buildWorksheet(const QString& name, QList<QList<PlacedCell>>&& groups) {
   Worksheet sheet;
   sheet.name = name;
   int top = -1, bottom = -1, left = -1, right = -1;
   qint64 chars = 0;
-  for (const PlacedCell& c : cells) {
-    if (c.cell.isBlank()) continue;
-    if (c.cell.text.size() > SpreadsheetLimits::kMaxCellChars)
-      return host::fail(tooLongCellMessage(name, c.row, c.column));
-    chars += c.cell.text.size();
-    if (chars > SpreadsheetLimits::kMaxSheetChars) return host::fail(tooMuchTextMessage(name));
-    top = top < 0 ? c.row : std::min(top, c.row);
-    bottom = std::max(bottom, c.row);
-    left = left < 0 ? c.column : std::min(left, c.column);
-    right = std::max(right, c.column);
-  }
+  for (const QList<PlacedCell>& group : groups)
+    for (const PlacedCell& c : group) {
+      if (c.cell.isBlank()) continue;
+      if (c.cell.text.size() > SpreadsheetLimits::kMaxCellChars)
+        return host::fail(tooLongCellMessage(name, c.row, c.column));
+      chars += c.cell.text.size();
+      if (chars > SpreadsheetLimits::kMaxSheetChars) return host::fail(tooMuchTextMessage(name));
+      top = top < 0 ? c.row : std::min(top, c.row);
+      bottom = std::max(bottom, c.row);
+      left = left < 0 ? c.column : std::min(left, c.column);
+      right = std::max(right, c.column);
+    }
   if (top < 0) return sheet;
 
   const qint64 rowCount = qint64(bottom) - top + 1;
@@ -128,14 +129,27 @@ host::Result<Worksheet> buildWorksheet(const QString& name, const QList<PlacedCe
   if (auto fits = checkUsedRange(name, rowCount, columnCount, bottom); !fits)
     return host::fail(fits.error());
 
+  // Rows are filled group by group and each group is released once placed, so the cells are
+  // held about once, not as the groups and the sheet side by side.
   sheet.columnCount = int(columnCount);
   sheet.rows.resize(rowCount);
-  for (auto& row : sheet.rows) row.resize(columnCount);
-  for (const PlacedCell& c : cells) {
-    if (c.cell.isBlank()) continue;
-    sheet.rows[c.row - top][c.column - left] = c.cell;
+  for (QList<PlacedCell>& group : groups) {
+    for (PlacedCell& c : group) {
+      if (c.cell.isBlank()) continue;
+      QList<SheetCell>& row = sheet.rows[c.row - top];
+      if (row.isEmpty()) row.resize(columnCount);
+      row[c.column - left] = std::move(c.cell);  // a later cell at the same place wins
+    }
+    group = {};
   }
+  groups = {};
+  for (QList<SheetCell>& row : sheet.rows)
+    if (row.isEmpty()) row.resize(columnCount);
   return sheet;
+}
+
+host::Result<Worksheet> buildWorksheet(const QString& name, const QList<PlacedCell>& cells) {
+  return buildWorksheet(name, QList<QList<PlacedCell>>{cells});
 }
 
 }  // namespace kestrel::data

@@ -20,7 +20,9 @@ namespace kestrel::data {
 // what a spreadsheet itself can hold.
 struct SpreadsheetLimits {
   static constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;          // bytes read from disk
-  static constexpr qint64 kMaxUncompressedBytes = 128LL * 1024 * 1024;  // all xlsx parts together
+  // All xlsx parts together, inflated: a million rows of six columns take 250–400 MB of markup.
+  // Worksheets and shared strings are streamed, so this bounds time, not memory.
+  static constexpr qint64 kMaxUncompressedBytes = 1024LL * 1024 * 1024;
   static constexpr int kMaxRows = 1048576;      // rows of a worksheet's used range
   static constexpr int kMaxColumns = 512;       // columns of a worksheet's used range
   static constexpr qint64 kMaxCells = 8000000;  // cells with a value, and rows × columns
@@ -30,7 +32,9 @@ struct SpreadsheetLimits {
   // A million rows of the product label hold about 100 million.
   static constexpr qint64 kMaxSheetChars = 160LL * 1024 * 1024;
   static constexpr int kMaxSheets = 256;
-  static constexpr int kMaxSharedStrings = 2000000;
+  // Shared strings: as many as the cells a sheet may hold (a million rows of unique codes and
+  // links need two million); their text counts against the sheet text bound.
+  static constexpr int kMaxSharedStrings = 8000000;
 };
 
 struct SheetCell {
@@ -73,6 +77,10 @@ struct Workbook {
 // Builds a worksheet from the cells a reader found, in any order (a later cell at the same
 // position wins). Fails with the bound's message when the used range is too large.
 host::Result<Worksheet> buildWorksheet(const QString& name, const QList<PlacedCell>& cells);
+
+// The same from groups of cells (a reader's rows as it found them, in any order); each group
+// is released as its cells are placed.
+host::Result<Worksheet> buildWorksheet(const QString& name, QList<QList<PlacedCell>>&& groups);
 
 // The same from rows of cells as a reader found them from the top-left corner (rows may be
 // short: missing cells are empty); the cells are moved into the worksheet.

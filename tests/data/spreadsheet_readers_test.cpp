@@ -1,6 +1,7 @@
 // The xlsx, xls and csv readers on files saved by a real spreadsheet program and on
 // hand-made edge cases; every reader must give the same table for the same sheet.
 #include "data/csv_reader.h"
+#include "data/data_export.h"
 #include "data/master_detail.h"
 #include "data/spreadsheet_import.h"
 #include "data/xls_reader.h"
@@ -243,8 +244,21 @@ TEST(SpreadsheetReaders, DamageInASheetOfAnotherTypeIsRefused) {
 TEST(SpreadsheetReaders, BadInputEndsInAClearMessage) {
   QByteArray truncatedXls = fixtureBytes(u"products.xls"_s);
   truncatedXls.truncate(truncatedXls.size() / 2);
-  QByteArray bomb(SpreadsheetLimits::kMaxUncompressedBytes + 1024, ' ');
+  // Nine sheets over one part of 128 MB that packs to a few hundred kilobytes: more than the
+  // budget in all, refused from the zip directory before anything is parsed.
+  QByteArray bomb(128 * 1024 * 1024, ' ');
   bomb.prepend("<worksheet><sheetData>");
+  QByteArray bombSheets, bombRels;
+  for (int i = 1; i <= 9; ++i) {
+    const QByteArray n = QByteArray::number(i);
+    bombSheets += "<sheet name=\"s" + n + "\" r:id=\"rId" + n + "\" xmlns:r=\"r\"/>";
+    bombRels += "<Relationship Id=\"rId" + n +
+                "\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+  }
+  // One value longer than any cell: refused as it streams in, not held whole by the parser.
+  const QByteArray longRun =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(2 * 1024 * 1024, 'x') +
+      "</t></is></c></row>";
   QByteArray moreRowsThanAGrid = "n\n";
   moreRowsThanAGrid += QByteArray("1\n").repeated(SpreadsheetLimits::kMaxRows + 1);
   struct Case {
@@ -271,14 +285,13 @@ TEST(SpreadsheetReaders, BadInputEndsInAClearMessage) {
        minimalXlsx("<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row>"),
        u"无法读取 xlsx 文件：工作表「Sheet1」的单元格位置 ZZZZ1 无效"_s},
       {"zip bomb", u"a.xlsx"_s,
-       zipPackage({{u"xl/workbook.xml"_s,
-                    "<workbook><sheets><sheet name=\"s\" r:id=\"rId1\" "
-                    "xmlns:r=\"r\"/></sheets></workbook>"},
+       zipPackage({{u"xl/workbook.xml"_s, "<workbook><sheets>" + bombSheets + "</sheets></workbook>"},
                    {u"xl/_rels/workbook.xml.rels"_s,
-                    "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
-                    "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                    "<Relationships>" + bombRels + "</Relationships>"},
                    {u"xl/worksheets/sheet1.xml"_s, bomb}}),
-       u"工作簿解压后超过 128 MB"_s},
+       u"工作簿解压后超过 1024 MB"_s},
+      {"one endless value", u"a.xlsx"_s, minimalXlsx(longRun),
+       u"无法读取 xlsx 文件：xl/worksheets/sheet1.xml 中有一段超过 1 MB 的连续文字"_s},
       {"truncated xls", u"a.xls"_s, truncatedXls, u"无法读取 xls 文件"_s},
       {"xls that is text", u"a.xls"_s, "<html>not a workbook</html>", u"无法读取 xls 文件"_s},
       {"unknown type", u"a.pdf"_s, "%PDF-1.4", u"不支持的文件类型，请选择 xlsx、xls 或 csv 文件"_s},
@@ -298,7 +311,8 @@ TEST(SpreadsheetReaders, BadInputEndsInAClearMessage) {
 }
 
 // A sheet of exactly 100 000 data rows of the product label's six columns (header included it
-// is one row more) imports whole, values intact, repeated values and unique ones alike.
+// is one row more) imports whole, values intact, repeated values and unique ones alike: as CSV,
+// and as the xlsx our own export writes of it (shared strings, streamed).
 TEST(SpreadsheetReaders, HundredThousandDataRowsImport) {
   QByteArray csv = "品名,规格,批号,生产日期,条码,二维码\n";
   for (int i = 1; i <= 100000; ++i)
@@ -307,12 +321,76 @@ TEST(SpreadsheetReaders, HundredThousandDataRowsImport) {
            QByteArray::number(i) + "\n";
   auto imported = importSpreadsheet(u"rows.csv"_s, csv);
   ASSERT_TRUE(imported) << imported.error().toStdString();
-  const DataSource& source = imported.value().source;
-  ASSERT_EQ(source.rows.size(), 100000);
-  EXPECT_EQ(source.columns.size(), 6);
-  const QList<DataRow> rows = mergedRows(source);
-  EXPECT_EQ(rows.last().value(u"批号"_s), u"B20360000"_s);
-  EXPECT_EQ(rows.last().value(u"二维码"_s), u"https://e.example/p/100000"_s);
-  EXPECT_EQ(rows[49].value(u"品名"_s), u"产品0"_s);
-  EXPECT_EQ(rows[50].value(u"品名"_s), u"产品1"_s);
+  auto workbook = exportDataWorkbook(imported.value().source);
+  ASSERT_TRUE(workbook) << workbook.error().toStdString();
+  auto fromXlsx = importSpreadsheet(u"rows.xlsx"_s, workbook.value());
+  ASSERT_TRUE(fromXlsx) << fromXlsx.error().toStdString();
+  for (const DataSource* source : {&imported.value().source, &fromXlsx.value().source}) {
+    ASSERT_EQ(source->rows.size(), 100000);
+    EXPECT_EQ(source->columns.size(), 6);
+    const QList<DataRow> rows = mergedRows(*source);
+    EXPECT_EQ(rows.last().value(u"批号"_s), u"B20360000"_s);
+    EXPECT_EQ(rows.last().value(u"二维码"_s), u"https://e.example/p/100000"_s);
+    EXPECT_EQ(rows[49].value(u"品名"_s), u"产品0"_s);
+    EXPECT_EQ(rows[50].value(u"品名"_s), u"产品1"_s);
+  }
+}
+
+// How cells find their place in a streamed worksheet: by their references, by order where
+// references are missing, a later cell over an earlier one, prefixed names; markup outside
+// the first sheetData is not cells.
+TEST(SpreadsheetReaders, XlsxCellsFindTheirPlace) {
+  struct Case {
+    const char* what;
+    QByteArray sheet;  // the whole worksheet part
+    QList<QStringList> rows;
+  };
+  const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+  const Case cases[] = {
+      {"rows and cells out of order",
+       "<worksheet " + ns + "><sheetData>"
+       "<row r=\"3\"><c r=\"B3\"><v>6</v></c><c r=\"A3\"><v>5</v></c></row>"
+       "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>"
+       "</sheetData></worksheet>",
+       {list({u"1", u"2"}), list({u"", u""}), list({u"5", u"6"})}},
+      {"no references: rows and cells follow each other",
+       "<worksheet " + ns + "><sheetData><row><c><v>1</v></c><c><v>2</v></c></row>"
+       "<row><c r=\"B2\"><v>4</v></c><c><v>5</v></c></row></sheetData></worksheet>",
+       {list({u"1", u"2", u""}), list({u"", u"4", u"5"})}},
+      {"a later cell at the same place wins",
+       "<worksheet " + ns + "><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+       "<row r=\"1\"><c r=\"A1\"><v>9</v></c></row></sheetData></worksheet>",
+       {list({u"9"})}},
+      {"prefixed names, markup around the cells",
+       "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+       "<x:sheetPr><x:tabColor rgb=\"FF0000\"/></x:sheetPr><x:sheetData><x:row r=\"1\">"
+       "<x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>甲</x:t></x:is></x:c><x:extLst/>"
+       "<x:c r=\"B1\"><x:f>1+1</x:f><x:v>2</x:v></x:c></x:row></x:sheetData>"
+       "<x:mergeCells count=\"1\"><x:mergeCell ref=\"A1:B1\"/></x:mergeCells>"
+       "<x:sheetData><x:row r=\"5\"><x:c r=\"A5\"><x:v>7</x:v></x:c></x:row></x:sheetData>"
+       "</x:worksheet>",
+       {list({u"甲", u"2"})}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray package = zipPackage({{u"xl/workbook.xml"_s,
+                           "<workbook " + ns +
+                               " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/"
+                               "2006/relationships\"><sheets><sheet name=\"Sheet1\" "
+                               "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+                          {u"xl/_rels/workbook.xml.rels"_s,
+                           "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+                           "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                          {u"xl/worksheets/sheet1.xml"_s, c.sheet}});
+    auto book = readXlsx(package);
+    ASSERT_TRUE(book) << book.error().toStdString();
+    const Worksheet& sheet = book.value().sheets.at(0);
+    QList<QStringList> rows;
+    for (const QList<SheetCell>& row : sheet.rows) {
+      QStringList texts;
+      for (const SheetCell& cell : row) texts.append(cell.text);
+      rows.append(texts);
+    }
+    EXPECT_EQ(rows, c.rows);
+  }
 }

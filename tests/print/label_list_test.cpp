@@ -48,7 +48,7 @@ TEST(LabelList, RowRangesFollowTheRangeRules) {
       {7, false, 9, 12, {u"品7"_s}, 6},                      // starting past the end: the last row
   };
   for (const Case& c : cases) {
-    const LabelList list(jobTemplate(false), products(c.rows), {1, c.all, c.from, c.to});
+    const LabelList list(jobTemplate(false), products(c.rows), {1, c.all, c.from, c.to, {}});
     QStringList names;
     for (const auto& r : list.labels(0, list.labelCount())) names << field(r, u"品名"_s);
     EXPECT_EQ(names, c.names) << c.from << "-" << c.to;
@@ -59,7 +59,7 @@ TEST(LabelList, RowRangesFollowTheRangeRules) {
 }
 
 TEST(LabelList, SystemValuesOfARangeWithCopies) {
-  const LabelList list(jobTemplate(false), products(7), {2, false, 5, 10});
+  const LabelList list(jobTemplate(false), products(7), {2, false, 5, 10, {}});
   EXPECT_EQ(list.labelCount(), 6);
   // Rows keep their place in the sheet; index and total count the labels of this job.
   EXPECT_EQ(positions(list.labels(0, 6)),
@@ -72,7 +72,7 @@ TEST(LabelList, SystemValuesOfARangeWithCopies) {
 
 TEST(LabelList, WithoutDataOneRowOfDefaults) {
   for (const auto& dataset : {std::optional<data::DataSource>(), std::optional(products(0))}) {
-    const LabelList list(jobTemplate(false), dataset, {3, false, 4, 9});
+    const LabelList list(jobTemplate(false), dataset, {3, false, 4, 9, {}});
     EXPECT_FALSE(list.hasData());
     EXPECT_EQ(list.selectedRows(), 1);
     EXPECT_EQ(positions(list.labels(0, 3)),
@@ -83,7 +83,7 @@ TEST(LabelList, WithoutDataOneRowOfDefaults) {
 
 TEST(LabelList, CountersNumberEveryCopyAndSendEachLabelAlone) {
   document::Json states = {{"t:tpl-job-test:流水号", {{"next", 41}, {"updatedAt", "x"}}}};
-  const LabelList list(jobTemplate(true), products(3), {2, true, 1, 1}, states);
+  const LabelList list(jobTemplate(true), products(3), {2, true, 1, 1, {}}, states);
   ASSERT_TRUE(list.usesCounters());
   QStringList numbers;
   for (const auto& r : list.labels(0, 6)) numbers << field(r, u"__ctr_流水号"_s);
@@ -101,7 +101,7 @@ TEST(LabelList, CountersNumberEveryCopyAndSendEachLabelAlone) {
 }
 
 TEST(LabelList, WithoutCountersOneProgramPerRowCopiedByThePrinter) {
-  const LabelList list(jobTemplate(false), products(7), {2, false, 5, 7});
+  const LabelList list(jobTemplate(false), products(7), {2, false, 5, 7, {}});
   ASSERT_EQ(list.sendUnitCount(), 3);
   const QList<SendUnit> units = list.sendUnits(0, 3);
   QStringList rows;
@@ -126,7 +126,7 @@ TEST(LabelList, SlicesAgreeWithNumberingTheWholeList) {
     source.rows[i].set(QStringLiteral("批号"), QString::number(i / 97));
   const document::Json states = {
       {"t:tpl-job-test:流水号", {{"next", 5}, {"lastKey", "0"}, {"updatedAt", "x"}}}};
-  const LabelList list(tpl, source, {2, false, 3, 650}, states);
+  const LabelList list(tpl, source, {2, false, 3, 650, {}}, states);
   const auto whole = data::assignCounters(
       tpl, data::jobRowRecords(data::mergedRows(source).mid(2, 648), 2, 2), states);
   ASSERT_EQ(list.labelCount(), whole.rows.size());

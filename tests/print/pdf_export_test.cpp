@@ -175,7 +175,7 @@ TEST_F(PdfExportTest, LabelsAreLosslessBitmapsOfTheRenderer) {
     EXPECT_EQ(e.result.dpi, dpi);
     const QList<ListedImage> images = pdfImageList(path);
     ASSERT_EQ(images.size(), 2);
-    const LabelList list(request.tpl, request.dataset, {1, true, 1, 1});
+    const LabelList list(request.tpl, request.dataset, {1, true, 1, 1, {}});
     for (int i = 0; i < 2; ++i) {
       const QImage expected = render::renderLabel(request.tpl, list.labels(i, 1)[0], dpi);
       EXPECT_EQ(images[i].encoding, QStringLiteral("image")) << "Flate, not JPEG";

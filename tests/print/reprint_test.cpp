@@ -64,7 +64,7 @@ TEST(Reprint, LabelsGetTheNumbersTheyHadInTheEarlierJob) {
     tpl.counters[0].step = c.step;
     tpl.counters[0].resetBy = c.resetBy;
     const data::DataSource source = batches(c.jobTo + 5);
-    const LabelList earlier(tpl, source, {c.copies, false, c.jobFrom, c.jobTo},
+    const LabelList earlier(tpl, source, {c.copies, false, c.jobFrom, c.jobTo, {}},
                             document::Json::object());
     ASSERT_EQ(earlier.counterRanges().size(), 1);
 

@@ -140,7 +140,7 @@ inline document::LabelTemplate labelOf(QList<document::LabelElement> elements) {
 
 // A workbook of one sheet "数据" with the header and rows given.
 inline QByteArray workbookBytes(const QStringList& header, const QList<QStringList>& rows) {
-  data::ExportSheet sheet{QStringLiteral("数据"), header, rows, {}};
+  data::ExportSheet sheet{QStringLiteral("数据"), header, rows, {}, {}, false};
   for (int i = 0; i < header.size(); ++i) sheet.widths.append(12);
   auto bytes = data::writeWorkbook({sheet});
   EXPECT_TRUE(bytes.ok()) << bytes.error().toStdString();
