@@ -15,6 +15,8 @@ namespace {
 constexpr int kItemsPerWrite = 20;
 constexpr qint64 kBytesPerWrite = 1000000;
 constexpr int kUnitsPerSlice = 64;
+// Programs are small: several to a worker task keep the threads from waking for each label.
+constexpr int kProgramsPerTask = 8;
 
 enum class Streamed { Done, Cancelled, Failed };
 
@@ -37,7 +39,8 @@ Streamed forEachProgram(JobContext& ctx, const QString& language,
         CommandSettings settings = base;
         settings.copies = unit.copies;
         return labelProgram(language, tpl, unit.record, settings, states);
-      });
+      },
+      kProgramsPerTask);
   QList<SendUnit> slice;
   int sliceStart = 0;
   int submitted = 0;

@@ -7,6 +7,7 @@
 #include "render/symbol_painter.h"
 #include "render/text_layout.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,6 +23,31 @@ namespace {
 QColor colourOr(const QString& text, const QColor& fallback) {
   const QColor c(text);
   return c.isValid() ? c : fallback;
+}
+
+// Qt's raster engine splits a blend of more than about a hundred spans across its own thread
+// pool, and a scaled picture gives up to three spans a device line (its antialiased edges).
+// Labels are already rendered on every core, so that only adds thread hand-offs: a third of a
+// small label's time went to them. Painted through clips of 24 device lines, each call stays on
+// this thread; every pixel is computed as before.
+void drawScaledImage(QPainter& painter, const QRectF& target, const QImage& image) {
+  constexpr int kBand = 24;
+  const QTransform& toDevice = painter.deviceTransform();
+  const QRectF device = toDevice.mapRect(target);
+  if (painter.paintEngine() == nullptr || painter.paintEngine()->type() != QPaintEngine::Raster ||
+      toDevice.type() > QTransform::TxScale || device.height() <= kBand || !toDevice.isInvertible()) {
+    painter.drawImage(target, image);
+    return;
+  }
+  const QTransform toLogical = toDevice.inverted();
+  const int left = int(std::floor(device.left())) - 1;
+  const int width = int(std::ceil(device.right())) + 1 - left;
+  for (int y = int(std::floor(device.top())); y < device.bottom(); y += kBand) {
+    painter.save();
+    painter.setClipRect(toLogical.mapRect(QRectF(left, y, width, kBand)), Qt::IntersectClip);
+    painter.drawImage(target, image);
+    painter.restore();
+  }
 }
 
 void paintText(QPainter& painter, const LabelElement& e, const ElementPaintContext& ctx) {
@@ -69,7 +95,7 @@ void paintCode(QPainter& painter, const LabelElement& e, const ElementPaintConte
     return;
   }
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  painter.drawImage(target, code.image);
+  drawScaledImage(painter, target, code.image);
 }
 
 // Where a picture will be (or could not be): a light box with a dashed grey outline, one
@@ -94,14 +120,14 @@ void paintImage(QPainter& painter, const LabelElement& e, const ElementPaintCont
       return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(box, *image);
+    drawScaledImage(painter, box, *image);
     return;
   }
   if (img.src.isEmpty()) return;
   const auto image = inked ? loadInkedImage(img.src, *img.ink) : loadImage(img.src);
   if (!image) return;
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  painter.drawImage(box, image.value());
+  drawScaledImage(painter, box, image.value());
 }
 
 void paintLine(QPainter& painter, const LabelElement& e, const ElementPaintContext& ctx) {
