@@ -105,19 +105,12 @@ void BM_CliZ64FileXlsx(benchmark::State& state) {
   cliZ64File(state, true);
 }
 
+// 10 000, 100 000 and 1 000 000 rows, each run once: a run is a whole job.
+void rowCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+}
+
 }  // namespace
 
-BENCHMARK(BM_CliZ64File)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
-BENCHMARK(BM_CliZ64FileXlsx)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(BM_CliZ64File)->Apply(rowCounts);
+BENCHMARK(BM_CliZ64FileXlsx)->Apply(rowCounts);
