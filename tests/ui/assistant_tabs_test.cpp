@@ -1,8 +1,13 @@
-// The assistant's edit and naming tabs against the chat server of the test services: a round
-// applied as one undo step, the conversation sent with the next instruction, a failed reply
-// leaving the document alone, and a swap of names applied at once.
+// The assistant's edit and naming tabs and the calculated-field editor's formula assistant
+// against the chat server of the test services: a round applied as one undo step, the
+// conversation sent with the next instruction, a failed reply leaving the document alone, a swap
+// of names applied at once, and a drafted formula that reaches the editor but not the document.
+#include "ui/assistant/assistant_dialog.h"
 #include "ui/assistant/edit_tab.h"
+#include "ui/assistant/formula_assist_box.h"
 #include "ui/assistant/names_tab.h"
+#include "ui/data/formula_editor_dialog.h"
+#include "ui/text/messages.h"
 
 #include "assistant/assistant_fixture.h"
 #include "assistant/edit_prompt.h"
@@ -13,10 +18,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -166,3 +173,45 @@ TEST_F(AssistantTabsTest, NamesSwapInOneStepKeepingTheirDefaults) {
 }
 
 }  // namespace
+
+// One sentence in the calculated-field editor: the saved connection is read in the background,
+// the drafted formula and its name fill the editor, a name the template lacks is warned about,
+// and the document is untouched until the editor saves.
+TEST_F(AssistantTabsTest, AFormulaDraftFillsTheEditorOnly) {
+  QTemporaryDir folder;
+  auto stores = std::make_shared<host::StoreRegistry>(folder.path(), std::chrono::milliseconds(0));
+  {
+    auto settingsStore = stores->open(assistant::kSettingsFile);
+    const auto saved = assistant::saveSettings(
+        *settingsStore, *ui::programSecretStore(stores->folder()),
+        settingsFor(script("ui-formula",
+                           R"({"expr":"字段3 & 数量","name":"批号数量","explanation":"批号接数量"})")));
+    ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+  }
+  ui::text::Messages messages;
+  ui::FormulaEditorDialog editor(store, messages, QString());
+  auto* box = new ui::FormulaAssistBox(commands, stores, store, editor);
+  editor.setAssistBox(box);
+  editor.show();
+  auto* input = find<QLineEdit>(&editor, u"formulaAssistInput"_s);
+  auto* button = find<QPushButton>(&editor, u"formulaAssistButton"_s);
+  input->setText(u"批号后面接上数量"_s);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return button->isEnabled() && button->text() == u"生成"_s; }, 10000));
+
+  const document::LabelTemplate before = store.current();
+  QSignalSpy finished(box, &ui::FormulaAssistBox::finished);
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(button->text(), u"思考中…"_s);
+  ASSERT_TRUE(finished.wait(20000));
+  keepScreenshot(editor, u"formula-assist"_s);
+  EXPECT_EQ(find<QPlainTextEdit>(&editor, u"fieldExpressionEdit"_s)->toPlainText(),
+            u"字段3 & 数量"_s);
+  EXPECT_EQ(editor.fieldNameText(), u"批号数量"_s);
+  EXPECT_EQ(find<QLabel>(&editor, u"formulaAssistHint"_s)->text(), u"批号接数量"_s);
+  auto* warnings = find<QLabel>(&editor, u"formulaAssistWarnings"_s);
+  EXPECT_TRUE(warnings->isVisible());
+  EXPECT_EQ(warnings->text(), u"「数量」不是模板里的变量，请改成实际的变量名"_s);
+  EXPECT_EQ(store.current(), before);
+  EXPECT_EQ(button->text(), u"生成"_s);
+}
