@@ -7,9 +7,11 @@
 #include "render/symbol_painter.h"
 #include "render/text_layout.h"
 
+#include <QCoreApplication>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -27,14 +29,18 @@ QColor colourOr(const QString& text, const QColor& fallback) {
 
 // Qt's raster engine splits a blend of more than about a hundred spans across its own thread
 // pool, and a scaled picture gives up to three spans a device line (its antialiased edges).
-// Labels are already rendered on every core, so that only adds thread hand-offs: a third of a
-// small label's time went to them. Painted through clips of 24 device lines, each call stays on
-// this thread; every pixel is computed as before.
+// Jobs already render labels on every core, so on their worker threads that only adds thread
+// hand-offs: a third of a small label's time went to them. Painted there through clips of 24
+// device lines, each call stays on its thread; every pixel is computed as before. The window's
+// thread keeps Qt's help.
 void drawScaledImage(QPainter& painter, const QRectF& target, const QImage& image) {
   constexpr int kBand = 24;
   const QTransform& toDevice = painter.deviceTransform();
   const QRectF device = toDevice.mapRect(target);
-  if (painter.paintEngine() == nullptr || painter.paintEngine()->type() != QPaintEngine::Raster ||
+  const QCoreApplication* app = QCoreApplication::instance();
+  const bool windowThread = app != nullptr && QThread::currentThread() == app->thread();
+  if (windowThread || painter.paintEngine() == nullptr ||
+      painter.paintEngine()->type() != QPaintEngine::Raster ||
       toDevice.type() > QTransform::TxScale || device.height() <= kBand || !toDevice.isInvertible()) {
     painter.drawImage(target, image);
     return;

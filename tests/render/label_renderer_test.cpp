@@ -5,9 +5,10 @@
 #include "render/mono_bitmap.h"
 
 #include <QBuffer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace kestrel::document;
 using namespace kestrel::render;
@@ -99,10 +100,31 @@ TEST(LabelRenderer, InkRecoloursOnlyHexColours) {
   EXPECT_TRUE(inkBox(renderLabel(labelWith(image), std::nullopt, 203)).isNull());
 }
 
+// Worker threads paint scaled codes and pictures in bands of device lines (the window's thread
+// lets Qt spread them over its own pool); the pixels must not tell the difference.
 TEST(LabelRenderer, WorkerThreadsPaintIdenticalPixels) {
-  const LabelTemplate sample = sampleProductLabel();
-  const QImage here = renderLabel(sample, std::nullopt, 203);
-  auto there = QtConcurrent::run([&] { return renderLabel(sample, std::nullopt, 203); });
-  EXPECT_EQ(there.result(), here);
-  EXPECT_FALSE(inkBox(here).isNull());
+  LabelTemplate sample = sampleProductLabel();
+  QImage picture(16, 16, QImage::Format_ARGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) picture.setPixel(x, y, qRgba(x * 16, y * 16, 128, 255 - x * 8));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  LabelElement image = makeElement(ElementType::Image);
+  image.image()->src = u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
+  image.x = 1.3;
+  image.y = 2.7;
+  image.w = 17.9;
+  image.h = 23.1;
+  sample.elements.append(image);
+  for (const double dpi : {203.0, 300.0, 600.0}) {
+    const QImage here = renderLabel(sample, std::nullopt, dpi);
+    // A thread of its own: waiting on a pool task that has not started runs it right here.
+    QImage there;
+    std::thread worker([&] { there = renderLabel(sample, std::nullopt, dpi); });
+    worker.join();
+    EXPECT_EQ(there, here) << dpi;
+    EXPECT_FALSE(inkBox(here).isNull());
+  }
 }
