@@ -468,7 +468,8 @@ host::Result<Worksheet> readSheet(PartStream& part, const QString& partName, She
       continue;
     }
     int row = nextRow;
-    if (const QStringView ref = streamAttribute(xml.attributes(), QLatin1StringView("r"));
+    const QXmlStreamAttributes rowAttributes = xml.attributes();
+    if (const QStringView ref = streamAttribute(rowAttributes, QLatin1StringView("r"));
         !ref.isEmpty()) {
       bool ok = false;
       const qint64 n = ref.toLongLong(&ok);
