@@ -1,8 +1,8 @@
 // Jobs at scale through the command line, as a user runs them: a CSV of the product label's six
 // columns (generated here), or the xlsx `kestrel-cli data export` makes of it, to a Z64 command
-// file with `kestrel-cli zpl --z64`, for 10 000, 100 000 and 1 000 000 rows. Reports labels per second end to end (reading and importing the
-// sheet, rendering on every core, encoding, writing) and the peak memory of the run, which
-// should grow only by the compact rows themselves.
+// file with `kestrel-cli zpl --z64`, for 10 000, 100 000 and 1 000 000 rows. Reports labels per
+// second end to end (reading and importing the sheet, rendering on every core, encoding, writing)
+// and the peak memory of the run, which should grow only by the compact rows themselves.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -68,8 +68,7 @@ void cliZ64File(benchmark::State& state, bool xlsx) {
   QTemporaryDir folder;
   const std::string tpl = folder.filePath(QStringLiteral("product.label.json")).toStdString();
   const std::string csv = folder.filePath(QStringLiteral("rows.csv")).toStdString();
-  const std::string data =
-      xlsx ? folder.filePath(QStringLiteral("rows.xlsx")).toStdString() : csv;
+  const std::string data = xlsx ? folder.filePath(QStringLiteral("rows.xlsx")).toStdString() : csv;
   const QString out = folder.filePath(QStringLiteral("job.zpl"));
   if (runCli({"template", "new", "--sample", "-o", tpl}).exitCode != 0) {
     state.SkipWithError("kestrel-cli template new failed");

@@ -19,7 +19,7 @@ namespace kestrel::data {
 // bound keeps an import, and a print job over all of it, within about 1.5 GB. The row bound is
 // what a spreadsheet itself can hold.
 struct SpreadsheetLimits {
-  static constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;          // bytes read from disk
+  static constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;  // bytes read from disk
   // All xlsx parts together, inflated: a million rows of six columns take 250–400 MB of markup.
   // Worksheets and shared strings are streamed, so this bounds time, not memory.
   static constexpr qint64 kMaxUncompressedBytes = 1024LL * 1024 * 1024;

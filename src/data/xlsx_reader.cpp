@@ -315,9 +315,9 @@ struct SheetContext {
 
 // What one <c> element holds, as the stream gives it.
 struct CellMarkup {
-  QString type;            // t
-  int style = 0;           // s
-  bool hasValue = false;   // <v>
+  QString type;           // t
+  int style = 0;          // s
+  bool hasValue = false;  // <v>
   QString value;
   bool hasFormula = false;  // <f>
   bool hasInline = false;   // <is>

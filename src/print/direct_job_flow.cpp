@@ -34,7 +34,8 @@ Streamed forEachProgram(JobContext& ctx, const QString& language,
   const document::Json& states = ctx.request.counterStates;
   JobControl& control = ctx.control;
   OrderedWorkers<SendUnit, QByteArray> workers(
-      ctx.request.renderThreads, [&](const SendUnit& unit) {
+      ctx.request.renderThreads,
+      [&](const SendUnit& unit) {
         if (control.cancelled()) return QByteArray();
         CommandSettings settings = base;
         settings.copies = unit.copies;

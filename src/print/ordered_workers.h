@@ -71,10 +71,10 @@ class OrderedWorkers {
   QThreadPool pool_;
   int window_ = 2;
   int pending_ = 0;
-  std::vector<In> open_;                          // handed in, not yet a task
+  std::vector<In> open_;                           // handed in, not yet a task
   std::deque<QFuture<std::vector<Out>>> batches_;  // tasks, oldest first
-  std::vector<Out> ready_;                        // the oldest task's results
-  size_t readyAt_ = 0;                            // the next of them to take
+  std::vector<Out> ready_;                         // the oldest task's results
+  size_t readyAt_ = 0;                             // the next of them to take
 };
 
 }  // namespace kestrel::print

@@ -41,7 +41,8 @@ void drawScaledImage(QPainter& painter, const QRectF& target, const QImage& imag
   const bool windowThread = app != nullptr && QThread::currentThread() == app->thread();
   if (windowThread || painter.paintEngine() == nullptr ||
       painter.paintEngine()->type() != QPaintEngine::Raster ||
-      toDevice.type() > QTransform::TxScale || device.height() <= kBand || !toDevice.isInvertible()) {
+      toDevice.type() > QTransform::TxScale || device.height() <= kBand ||
+      !toDevice.isInvertible()) {
     painter.drawImage(target, image);
     return;
   }

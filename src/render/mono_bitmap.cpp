@@ -99,9 +99,9 @@ bool packOpaqueRowSse2(const QRgb* row, int whole, quint8* dst, quint32 opaqueLi
 }
 
 __attribute__((target("avx2"))) bool packOpaqueRowAvx2(const QRgb* row, int whole, quint8* dst,
-                                                        quint32 opaqueLimit) {
-  const __m256i weights = _mm256_setr_epi16(114, 587, 299, 0, 114, 587, 299, 0, 114, 587, 299,
-                                            0, 114, 587, 299, 0);
+                                                       quint32 opaqueLimit) {
+  const __m256i weights =
+      _mm256_setr_epi16(114, 587, 299, 0, 114, 587, 299, 0, 114, 587, 299, 0, 114, 587, 299, 0);
   const __m256i limit = _mm256_set1_epi32(static_cast<int>(opaqueLimit));
   const __m256i zero = _mm256_setzero_si256();
   __m256i alpha = _mm256_set1_epi32(-1);
@@ -112,8 +112,8 @@ __attribute__((target("avx2"))) bool packOpaqueRowAvx2(const QRgb* row, int whol
     const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi8(pixels, zero), weights);
     const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi8(pixels, zero), weights);
     const __m256i luminance = _mm256_hadd_epi32(lo, hi);
-    dst[b] = kReversed[_mm256_movemask_ps(
-        _mm256_castsi256_ps(_mm256_cmpgt_epi32(limit, luminance)))];
+    dst[b] =
+        kReversed[_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(limit, luminance)))];
   }
   const __m256i opaque = _mm256_cmpeq_epi8(alpha, _mm256_set1_epi32(-1));
   return (static_cast<quint32>(_mm256_movemask_epi8(opaque)) & 0x88888888u) == 0x88888888u;
@@ -184,11 +184,10 @@ MonoBitmap toMonoBitmap(const QImage& source, int threshold, MonoPath path) {
 }  // namespace detail
 
 MonoBitmap toMonoBitmap(const QImage& image, int threshold) {
-  static const detail::MonoPath fastest = detail::monoPathAvailable(detail::MonoPath::Avx2)
-                                              ? detail::MonoPath::Avx2
-                                              : detail::monoPathAvailable(detail::MonoPath::Sse2)
-                                                    ? detail::MonoPath::Sse2
-                                                    : detail::MonoPath::Scalar;
+  static const detail::MonoPath fastest =
+      detail::monoPathAvailable(detail::MonoPath::Avx2)   ? detail::MonoPath::Avx2
+      : detail::monoPathAvailable(detail::MonoPath::Sse2) ? detail::MonoPath::Sse2
+                                                          : detail::MonoPath::Scalar;
   return detail::toMonoBitmap(image, threshold, fastest);
 }
 

@@ -252,13 +252,12 @@ TEST(SpreadsheetReaders, BadInputEndsInAClearMessage) {
   for (int i = 1; i <= 9; ++i) {
     const QByteArray n = QByteArray::number(i);
     bombSheets += "<sheet name=\"s" + n + "\" r:id=\"rId" + n + "\" xmlns:r=\"r\"/>";
-    bombRels += "<Relationship Id=\"rId" + n +
-                "\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+    bombRels +=
+        "<Relationship Id=\"rId" + n + "\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
   }
   // One value longer than any cell: refused as it streams in, not held whole by the parser.
-  const QByteArray longRun =
-      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(2 * 1024 * 1024, 'x') +
-      "</t></is></c></row>";
+  const QByteArray longRun = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+                             QByteArray(2 * 1024 * 1024, 'x') + "</t></is></c></row>";
   QByteArray moreRowsThanAGrid = "n\n";
   moreRowsThanAGrid += QByteArray("1\n").repeated(SpreadsheetLimits::kMaxRows + 1);
   struct Case {
@@ -285,10 +284,10 @@ TEST(SpreadsheetReaders, BadInputEndsInAClearMessage) {
        minimalXlsx("<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row>"),
        u"无法读取 xlsx 文件：工作表「Sheet1」的单元格位置 ZZZZ1 无效"_s},
       {"zip bomb", u"a.xlsx"_s,
-       zipPackage({{u"xl/workbook.xml"_s, "<workbook><sheets>" + bombSheets + "</sheets></workbook>"},
-                   {u"xl/_rels/workbook.xml.rels"_s,
-                    "<Relationships>" + bombRels + "</Relationships>"},
-                   {u"xl/worksheets/sheet1.xml"_s, bomb}}),
+       zipPackage(
+           {{u"xl/workbook.xml"_s, "<workbook><sheets>" + bombSheets + "</sheets></workbook>"},
+            {u"xl/_rels/workbook.xml.rels"_s, "<Relationships>" + bombRels + "</Relationships>"},
+            {u"xl/worksheets/sheet1.xml"_s, bomb}}),
        u"工作簿解压后超过 1024 MB"_s},
       {"one endless value", u"a.xlsx"_s, minimalXlsx(longRun),
        u"无法读取 xlsx 文件：xl/worksheets/sheet1.xml 中有一段超过 1 MB 的连续文字"_s},
@@ -348,18 +347,21 @@ TEST(SpreadsheetReaders, XlsxCellsFindTheirPlace) {
   const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
   const Case cases[] = {
       {"rows and cells out of order",
-       "<worksheet " + ns + "><sheetData>"
-       "<row r=\"3\"><c r=\"B3\"><v>6</v></c><c r=\"A3\"><v>5</v></c></row>"
-       "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>"
-       "</sheetData></worksheet>",
+       "<worksheet " + ns +
+           "><sheetData>"
+           "<row r=\"3\"><c r=\"B3\"><v>6</v></c><c r=\"A3\"><v>5</v></c></row>"
+           "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>"
+           "</sheetData></worksheet>",
        {list({u"1", u"2"}), list({u"", u""}), list({u"5", u"6"})}},
       {"no references: rows and cells follow each other",
-       "<worksheet " + ns + "><sheetData><row><c><v>1</v></c><c><v>2</v></c></row>"
-       "<row><c r=\"B2\"><v>4</v></c><c><v>5</v></c></row></sheetData></worksheet>",
+       "<worksheet " + ns +
+           "><sheetData><row><c><v>1</v></c><c><v>2</v></c></row>"
+           "<row><c r=\"B2\"><v>4</v></c><c><v>5</v></c></row></sheetData></worksheet>",
        {list({u"1", u"2", u""}), list({u"", u"4", u"5"})}},
       {"a later cell at the same place wins",
-       "<worksheet " + ns + "><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
-       "<row r=\"1\"><c r=\"A1\"><v>9</v></c></row></sheetData></worksheet>",
+       "<worksheet " + ns +
+           "><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+           "<row r=\"1\"><c r=\"A1\"><v>9</v></c></row></sheetData></worksheet>",
        {list({u"9"})}},
       {"prefixed names, markup around the cells",
        "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -373,15 +375,15 @@ TEST(SpreadsheetReaders, XlsxCellsFindTheirPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const QByteArray package = zipPackage({{u"xl/workbook.xml"_s,
-                           "<workbook " + ns +
-                               " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/"
-                               "2006/relationships\"><sheets><sheet name=\"Sheet1\" "
-                               "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-                          {u"xl/_rels/workbook.xml.rels"_s,
-                           "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
-                           "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-                          {u"xl/worksheets/sheet1.xml"_s, c.sheet}});
+    const QByteArray package = zipPackage(
+        {{u"xl/workbook.xml"_s, "<workbook " + ns +
+                                    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/"
+                                    "2006/relationships\"><sheets><sheet name=\"Sheet1\" "
+                                    "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+         {u"xl/_rels/workbook.xml.rels"_s,
+          "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+          "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+         {u"xl/worksheets/sheet1.xml"_s, c.sheet}});
     auto book = readXlsx(package);
     ASSERT_TRUE(book) << book.error().toStdString();
     const Worksheet& sheet = book.value().sheets.at(0);

@@ -23,15 +23,16 @@ TEST(OrderedWorkers, ResultsComeBackInOrderWithinTheWindow) {
       {3, 4, 100},  // more threads than cores here, whole batches
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.threads << " threads, batch " << c.batch << ", "
-                                    << c.items << " items");
+    SCOPED_TRACE(testing::Message()
+                 << c.threads << " threads, batch " << c.batch << ", " << c.items << " items");
     std::atomic<int> running{0};
     std::atomic<int> mostRunning{0};
     OrderedWorkers<int, int> workers(
         c.threads,
         [&](const int& item) {
           const int now = ++running;
-          for (int seen = mostRunning; now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
+          for (int seen = mostRunning;
+               now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
           }
           // Early items take longest, so later ones finish first.
           QThread::usleep(static_cast<unsigned long>((item % 5) * 300));
@@ -42,7 +43,8 @@ TEST(OrderedWorkers, ResultsComeBackInOrderWithinTheWindow) {
     EXPECT_EQ(workers.window(), c.threads * 2 * c.batch);
     int submitted = 0;
     for (int taken = 0; taken < c.items; ++taken) {
-      while (workers.pending() < workers.window() && submitted < c.items) workers.submit(submitted++);
+      while (workers.pending() < workers.window() && submitted < c.items)
+        workers.submit(submitted++);
       EXPECT_LE(workers.pending(), workers.window());
       EXPECT_EQ(workers.take(), taken * taken);
     }

@@ -184,8 +184,9 @@ TEST_F(AssistantTabsTest, AFormulaDraftFillsTheEditorOnly) {
     auto settingsStore = stores->open(assistant::kSettingsFile);
     const auto saved = assistant::saveSettings(
         *settingsStore, *ui::programSecretStore(stores->folder()),
-        settingsFor(script("ui-formula",
-                           R"({"expr":"字段3 & 数量","name":"批号数量","explanation":"批号接数量"})")));
+        settingsFor(
+            script("ui-formula",
+                   R"({"expr":"字段3 & 数量","name":"批号数量","explanation":"批号接数量"})")));
     ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
   }
   ui::text::Messages messages;
@@ -196,8 +197,8 @@ TEST_F(AssistantTabsTest, AFormulaDraftFillsTheEditorOnly) {
   auto* input = find<QLineEdit>(&editor, u"formulaAssistInput"_s);
   auto* button = find<QPushButton>(&editor, u"formulaAssistButton"_s);
   input->setText(u"批号后面接上数量"_s);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return button->isEnabled() && button->text() == u"生成"_s; }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return button->isEnabled() && button->text() == u"生成"_s; }, 10000));
 
   const document::LabelTemplate before = store.current();
   QSignalSpy finished(box, &ui::FormulaAssistBox::finished);
