@@ -31,6 +31,17 @@ QRect inkBox(const QImage& image) {
   return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// A picture element holding `picture` as a PNG data URL.
+LabelElement pictureElement(const QImage& picture) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  LabelElement image = makeElement(ElementType::Image);
+  image.image()->src = u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
+  return image;
+}
+
 LabelTemplate labelWith(const LabelElement& e, double w = 60, double h = 40) {
   LabelTemplate t = newTemplate(w, h);
   t.elements = {e};
@@ -86,12 +97,7 @@ TEST(LabelRenderer, InkRecoloursOnlyHexColours) {
   QImage picture(2, 2, QImage::Format_ARGB32);
   picture.fill(Qt::transparent);
   picture.setPixel(0, 0, qRgba(255, 255, 0, 255));
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "PNG");
-  LabelElement image = makeElement(ElementType::Image);
-  image.image()->src = u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
+  LabelElement image = pictureElement(picture);
   image.x = image.y = 0;
   image.w = image.h = 20;
   image.image()->ink = u"#000000"_s;
@@ -107,12 +113,7 @@ TEST(LabelRenderer, WorkerThreadsPaintIdenticalPixels) {
   QImage picture(16, 16, QImage::Format_ARGB32);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) picture.setPixel(x, y, qRgba(x * 16, y * 16, 128, 255 - x * 8));
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "PNG");
-  LabelElement image = makeElement(ElementType::Image);
-  image.image()->src = u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
+  LabelElement image = pictureElement(picture);
   image.x = 1.3;
   image.y = 2.7;
   image.w = 17.9;
