@@ -2,6 +2,7 @@
 #include "import/picture_preparation.h"
 
 #include "import/picture_catalog.h"
+#include "render/image_loader.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -104,20 +105,9 @@ host::Result<QImage> decodePictureBytes(const QByteArray& bytes) {
 }
 
 host::Result<QImage> decodePictureDataUrl(const QString& src) {
-  if (!src.startsWith(u"data:", Qt::CaseInsensitive)) return host::fail(cannotOpenPictureMessage());
-  const qsizetype comma = src.indexOf(u',');
-  if (comma < 0) return host::fail(cannotOpenPictureMessage());
-  const QString header = src.mid(5, comma - 5);
-  const QByteArray payload = QStringView(src).mid(comma + 1).toLatin1();
-  QByteArray bytes;
-  if (header.endsWith(u";base64", Qt::CaseInsensitive)) {
-    auto decoded = QByteArray::fromBase64Encoding(payload, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return host::fail(cannotOpenPictureMessage());
-    bytes = *decoded;
-  } else {
-    bytes = QByteArray::fromPercentEncoding(payload);
-  }
-  return decodePictureBytes(bytes);
+  const std::optional<QByteArray> bytes = render::dataUrlBytes(src);
+  if (!bytes) return host::fail(cannotOpenPictureMessage());
+  return decodePictureBytes(*bytes);
 }
 
 host::Result<QImage> decodePreparationInput(const PreparationInput& input) {

@@ -25,21 +25,6 @@ QString failure() {
   return QStringLiteral("图片加载失败");
 }
 
-std::optional<QByteArray> dataUrlBytes(const QString& src) {
-  if (!src.startsWith(u"data:", Qt::CaseInsensitive) || src.size() > kMaxDataUrlLength)
-    return std::nullopt;
-  const qsizetype comma = src.indexOf(u',');
-  if (comma < 0) return std::nullopt;
-  const QString header = src.mid(5, comma - 5);
-  const QByteArray payload = src.mid(comma + 1).toLatin1();
-  if (header.endsWith(u";base64", Qt::CaseInsensitive)) {
-    auto decoded = QByteArray::fromBase64Encoding(payload, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return std::nullopt;
-    return *decoded;
-  }
-  return QByteArray::fromPercentEncoding(payload);
-}
-
 host::Result<QImage> decode(const QString& src) {
   const auto bytes = dataUrlBytes(src);
   if (!bytes || bytes->isEmpty()) return host::fail(failure());
@@ -62,6 +47,21 @@ host::Result<QImage> decode(const QString& src) {
 }
 
 }  // namespace
+
+std::optional<QByteArray> dataUrlBytes(const QString& src) {
+  if (!src.startsWith(u"data:", Qt::CaseInsensitive) || src.size() > kMaxDataUrlLength)
+    return std::nullopt;
+  const qsizetype comma = src.indexOf(u',');
+  if (comma < 0) return std::nullopt;
+  const QString header = src.mid(5, comma - 5);
+  const QByteArray payload = src.mid(comma + 1).toLatin1();
+  if (header.endsWith(u";base64", Qt::CaseInsensitive)) {
+    auto decoded = QByteArray::fromBase64Encoding(payload, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    return *decoded;
+  }
+  return QByteArray::fromPercentEncoding(payload);
+}
 
 bool isHexColour(const QString& text) {
   static const QRegularExpression pattern(QStringLiteral("^#[0-9a-fA-F]{6}$"));

@@ -28,6 +28,10 @@ host::Result<QImage> loadInkedImage(const QString& src, const QString& ink);
 std::optional<QImage> findDecodedImage(const QString& src,
                                        const std::optional<QString>& ink = std::nullopt);
 
+// The bytes a data URL carries (base64 or percent-encoded); nothing when `src` is not a data
+// URL, is longer than kMaxDataUrlLength or does not decode.
+std::optional<QByteArray> dataUrlBytes(const QString& src);
+
 // True for "#" followed by six hexadecimal digits.
 bool isHexColour(const QString& text);
 

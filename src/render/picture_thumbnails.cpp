@@ -25,21 +25,6 @@ QString cacheKey(const QString& key, int side) {
   return QString::number(side) + u'\n' + key;
 }
 
-std::optional<QByteArray> dataUrlBytes(const QString& src) {
-  if (!src.startsWith(u"data:", Qt::CaseInsensitive) || src.size() > kMaxDataUrlLength)
-    return std::nullopt;
-  const qsizetype comma = src.indexOf(u',');
-  if (comma < 0) return std::nullopt;
-  const QStringView header = QStringView(src).mid(5, comma - 5);
-  const QByteArray payload = QStringView(src).mid(comma + 1).toLatin1();
-  if (header.endsWith(u";base64", Qt::CaseInsensitive)) {
-    auto decoded = QByteArray::fromBase64Encoding(payload, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return std::nullopt;
-    return *decoded;
-  }
-  return QByteArray::fromPercentEncoding(payload);
-}
-
 }  // namespace
 
 host::Result<QImage> pictureThumbnail(const QString& key, const QString& src, int side) {
