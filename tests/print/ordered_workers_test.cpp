@@ -49,6 +49,8 @@ TEST(OrderedWorkers, ResultsComeBackInOrderWithinTheWindow) {
       EXPECT_EQ(workers.take(), taken * taken);
     }
     EXPECT_EQ(workers.pending(), 0);
-    EXPECT_LE(mostRunning.load(), c.threads);
+    // The pool's threads, and the taking thread when it runs a batch nobody has started yet
+    // instead of waiting for it.
+    EXPECT_LE(mostRunning.load(), c.threads + 1);
   }
 }

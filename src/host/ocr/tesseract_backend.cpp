@@ -1,6 +1,8 @@
 // Text recognition on Tesseract. Loading a language takes a noticeable fraction of a second, so
-// each worker thread keeps its engines alive (a Tesseract engine must not be shared between
-// threads); the number kept per thread is small, since each holds its trained model.
+// the backend keeps its engines and lends each to one recognition at a time (a Tesseract engine
+// must not be used by two threads at once); the number kept is small, since each holds its
+// trained model. They end with the backend: engines kept per thread outlived it in pool threads
+// still alive when the program ended.
 #include "host/ocr/ocr_backend.h"
 #include "host/ocr/ocr_words.h"
 
@@ -9,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 
 #include <cmath>
 #include <list>
@@ -38,35 +41,41 @@ struct EngineDeleter {
 };
 using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineDeleter>;
 
-struct CachedEngine {
-  QString key;
-  Engine engine;
-};
-
-constexpr std::size_t kEnginesPerThread = 2;
-
-// The engine for `languages` on this thread, made on first use; null when it cannot start.
-tesseract::TessBaseAPI* engineFor(const QString& folder, const QString& languages) {
-  thread_local std::list<CachedEngine> engines;
-  const QString key = folder + u'|' + languages;
-  for (auto it = engines.begin(); it != engines.end(); ++it) {
-    if (it->key == key) {
-      engines.splice(engines.begin(), engines, it);
-      return engines.front().engine.get();
-    }
-  }
+Engine startEngine(const QString& folder, const QString& languages) {
   Engine engine(new tesseract::TessBaseAPI());
   const QByteArray path = folder.toLocal8Bit();
   const QByteArray langs = languages.toLatin1();
-  if (engine->Init(path.constData(), langs.constData(), tesseract::OEM_LSTM_ONLY) != 0)
-    return nullptr;
+  if (engine->Init(path.constData(), langs.constData(), tesseract::OEM_LSTM_ONLY) != 0) return {};
   // Full layout analysis: on blurred or unevenly lit photos the sparse-text mode loses whole
   // lines that the automatic mode still reads.
   engine->SetPageSegMode(tesseract::PSM_AUTO);
-  engines.push_front({key, std::move(engine)});
-  while (engines.size() > kEnginesPerThread) engines.pop_back();
-  return engines.front().engine.get();
+  return engine;
 }
+
+// Idle engines by their data folder and languages, the most recently returned first.
+class EnginePool {
+ public:
+  Engine take(const QString& key) {
+    QMutexLocker lock(&mutex_);
+    for (auto it = idle_.begin(); it != idle_.end(); ++it)
+      if (it->first == key) {
+        Engine engine = std::move(it->second);
+        idle_.erase(it);
+        return engine;
+      }
+    return {};
+  }
+  void giveBack(const QString& key, Engine engine) {
+    QMutexLocker lock(&mutex_);
+    idle_.emplace_front(key, std::move(engine));
+    while (idle_.size() > kKept) idle_.pop_back();
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  QMutex mutex_;
+  std::list<std::pair<QString, Engine>> idle_;
+};
 
 QString ownedText(char* text) {
   const QString out = QString::fromUtf8(text ? text : "");
@@ -87,8 +96,19 @@ class TesseractBackend : public OcrBackend {
   }
 
   Result<OcrRecognition> recognize(const QImage& image, const QString& languages) override {
-    tesseract::TessBaseAPI* api = engineFor(tessdataFolder(), languages);
-    if (!api) return fail(QStringLiteral("Tesseract 无法加载语言数据 ") + languages);
+    const QString folder = tessdataFolder();
+    const QString key = folder + u'|' + languages;
+    Engine engine = engines_.take(key);
+    if (!engine) engine = startEngine(folder, languages);
+    if (!engine) return fail(QStringLiteral("Tesseract 无法加载语言数据 ") + languages);
+    auto result = recognizeWith(*engine, image);
+    engines_.giveBack(key, std::move(engine));
+    return result;
+  }
+
+ private:
+  static Result<OcrRecognition> recognizeWith(tesseract::TessBaseAPI& engine, const QImage& image) {
+    tesseract::TessBaseAPI* api = &engine;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     api->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
     // Only used for size heuristics; without it the engine guesses and complains.
@@ -134,6 +154,8 @@ class TesseractBackend : public OcrBackend {
     api->Clear();
     return out;
   }
+
+  EnginePool engines_;
 };
 
 }  // namespace
